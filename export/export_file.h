@@ -1,0 +1,59 @@
+#pragma once
+// An open export file, and the host record's file area that holds it from the
+// open call to the close call.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace rt::exporting {
+
+// Writes whole records: a record is handed to the system in one piece, and a
+// record that fails half-way is cut off again, so the file never holds part
+// of a line. If even that cut fails, the file is marked damaged and refuses
+// every later record rather than continue a broken line.
+class ExportFile {
+ public:
+  // Creates the file, replacing any file of that name.
+  static std::unique_ptr<ExportFile> Create(const String& path);
+
+  ExportFile(String path, std::unique_ptr<platform::WritableFile> file);
+
+  const String& Path() const { return path_; }
+  std::uint64_t Size() const { return size_; }
+  // The record is in the file when this returns; on an exception it is not.
+  void WriteRecord(std::string_view bytes);
+  void Close();
+
+ private:
+  String path_;
+  std::unique_ptr<platform::WritableFile> file_;
+  std::uint64_t size_ = 0;
+  bool damaged_ = false;
+};
+
+// The 730-byte area a host record reserves for the open file. It holds a mark
+// and the number of a file the module keeps open; only numbers the module
+// handed out in this load lead to a file, so a zeroed, stale or copied-over
+// area reads as "not open" instead of leading to a wrong file.
+class FileArea {
+ public:
+  explicit FileArea(std::uint8_t* area) : area_(area) {}
+
+  // Keeps the file in the area; a file the area still held is closed first.
+  void Attach(std::unique_ptr<ExportFile> file);
+  // The open file; throws "File not open" when there is none.
+  ExportFile& File() const;
+  // Takes the file out of the area, leaving it closed.
+  std::unique_ptr<ExportFile> Detach();
+
+ private:
+  std::uint8_t* area_;
+};
+
+// Closes every file still open; the library's unload runs this.
+void CloseAllExportFiles() noexcept;
+
+}  // namespace rt::exporting

@@ -1,0 +1,89 @@
+#include "export/month_end_merge.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/env.h"
+#include "tools/log_file.h"
+
+namespace rt::exporting {
+namespace {
+
+using platform::kPathDelimiter;
+
+// The lines of a text file, each ended by CR LF: a line ends at CR LF, LF or
+// CR, and a last line without an end gets one. Bytes are copied unchanged.
+std::string AsCrLfLines(const std::string& content) {
+  std::string out;
+  out.reserve(content.size() + 2);
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      out.append(content, start);
+      out += "\r\n";
+      break;
+    }
+    out.append(content, start, end - start);
+    out += "\r\n";
+    start = end + (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n' ? 2 : 1);
+  }
+  return out;
+}
+
+String MessageOf(const std::exception& e) { return FromUtf8(e.what()); }
+
+}  // namespace
+
+String MonthlyFileName(const String& folder, tools::TDateTime businessDate) {
+  const tools::CivilDate date = tools::DecodeDate(businessDate);
+  return folder + kPathDelimiter + u"PICB" + platform::CurrentEnv().FullMonthName(date.month) +
+         FromAscii(std::to_string(date.year)) + u".TXT";
+}
+
+String DailyFilePattern(tools::TDateTime businessDate) {
+  return u"PICB" + tools::FormatYYYYMM(businessDate) + u"??.TXT";
+}
+
+bool MonthEndMerge(BookKeepingRecord& record) noexcept {
+  std::unique_ptr<platform::WritableFile> monthly;
+  try {
+    platform::Env& env = platform::CurrentEnv();
+    const String folder = record.ExportFolder();
+    const tools::TDateTime businessDate = record.BusinessDate();
+    // A blank folder means the root folder, as the daily file's name has it.
+    const String searchFolder = folder.empty() ? String(1, kPathDelimiter) : folder;
+    const std::vector<platform::DirEntry> dailyFiles = env.FindFiles(searchFolder, DailyFilePattern(businessDate));
+    if (dailyFiles.empty()) return true;
+
+    monthly = env.OpenWritableFile(MonthlyFileName(folder, businessDate), platform::OpenMode::kReplace);
+    for (const platform::DirEntry& entry : dailyFiles) {
+      std::string lines;
+      try {
+        lines = AsCrLfLines(env.ReadWholeFile(folder + kPathDelimiter + entry.name));
+      } catch (const std::exception& e) {
+        tools::LogError(u"Error : Transfer error in file - \"" + entry.name + u"\" - " + MessageOf(e));
+        continue;
+      }
+      monthly->Append(lines);
+    }
+    auto closing = std::move(monthly);
+    closing->Close();
+    return true;
+  } catch (const std::exception& e) {
+    tools::LogError(u"Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - " +
+                    MessageOf(e));
+  } catch (...) {
+    tools::LogError(
+        u"Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - Unknown error");
+  }
+  if (monthly) {
+    try {
+      monthly->Close();
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+}  // namespace rt::exporting

@@ -1,0 +1,238 @@
+#include "platform/posix/posix_env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/posix/posix_code_page.h"
+#include "platform/posix/posix_time_locale.h"
+
+namespace rt::platform {
+
+Env& SystemEnv() {
+  // Never destroyed: the library's unload and the host's exit still log.
+  static Env* env = new posix::PosixEnv();
+  return *env;
+}
+
+namespace posix {
+namespace {
+
+std::string Native(const String& path) { return ToUtf8(path); }
+
+[[noreturn]] void ThrowErrno(const std::string& what, const String& path, int error) {
+  throw IoError(what + " \"" + Native(path) + "\": " + std::strerror(error));
+}
+
+class PosixWritableFile final : public WritableFile {
+ public:
+  PosixWritableFile(int fd, String path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void Append(std::string_view bytes) override {
+    RequireOpen();
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("Cannot write to", path_, errno);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  std::uint64_t Size() const override {
+    RequireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) ThrowErrno("Cannot read the size of", path_, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  void Truncate(std::uint64_t size) override {
+    RequireOpen();
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) ThrowErrno("Cannot cut back", path_, errno);
+    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) ThrowErrno("Cannot seek in", path_, errno);
+  }
+
+  void Close() override {
+    RequireOpen();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) ThrowErrno("Cannot close", path_, errno);
+  }
+
+ private:
+  void RequireOpen() const {
+    if (fd_ < 0) throw IoError("File not open: \"" + Native(path_) + "\"");
+  }
+
+  int fd_;
+  String path_;
+};
+
+bool StatPath(const String& path, struct stat& st) { return ::stat(Native(path).c_str(), &st) == 0; }
+
+}  // namespace
+
+LocalTime PosixEnv::Now() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  ::localtime_r(&ts.tv_sec, &tm);
+  LocalTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = std::min(tm.tm_sec, 59);  // a leap second reads as :59
+  t.millisecond = static_cast<int>(ts.tv_nsec / 1'000'000);
+  return t;
+}
+
+void PosixEnv::SleepMilliseconds(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+String PosixEnv::CurrentDirectory() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) throw IoError(std::string("Cannot read the current folder: ") + std::strerror(errno));
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return FromUtf8(buffer);
+}
+
+String PosixEnv::MainModulePath() {
+  std::string buffer(256, '\0');
+  while (true) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) throw IoError(std::string("Cannot read the program's path: ") + std::strerror(errno));
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return FromUtf8(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<String> PosixEnv::EnvironmentVariable(const String& name) {
+  const char* value = std::getenv(Native(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return FromUtf8(value);
+}
+
+bool PosixEnv::DirectoryExists(const String& path) {
+  struct stat st {};
+  return !path.empty() && StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool PosixEnv::FileExists(const String& path) {
+  struct stat st {};
+  return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+void PosixEnv::CreateDirectories(const String& path) {
+  std::string native = Native(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (native.empty()) throw IoError("Cannot create a folder with no name");
+  std::error_code ec;
+  std::filesystem::create_directories(native, ec);
+  if (ec) throw IoError("Cannot create folder \"" + native + "\": " + ec.message());
+  if (!std::filesystem::is_directory(native, ec)) {
+    throw IoError("Cannot create folder \"" + native + "\": " + std::strerror(ENOTDIR));
+  }
+}
+
+std::unique_ptr<WritableFile> PosixEnv::OpenWritableFile(const String& path, OpenMode mode) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kReplace ? O_TRUNC : O_APPEND);
+  const int fd = ::open(Native(path).c_str(), flags, 0666);
+  if (fd < 0) ThrowErrno("Cannot open", path, errno);
+  return std::make_unique<PosixWritableFile>(fd, path);
+}
+
+std::string PosixEnv::ReadWholeFile(const String& path) {
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno("Cannot open", path, errno);
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      ThrowErrno("Cannot read", path, error);
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+void PosixEnv::DeleteFile(const String& path) {
+  if (::unlink(Native(path).c_str()) != 0) ThrowErrno("Cannot delete", path, errno);
+}
+
+std::vector<DirEntry> PosixEnv::FindFiles(const String& folder, const String& pattern) {
+  std::vector<DirEntry> entries;
+  const std::string nativeFolder = folder.empty() ? std::string(".") : Native(folder);
+  DIR* dir = ::opendir(nativeFolder.c_str());
+  if (dir == nullptr) return entries;
+  const std::string nativePattern = Native(pattern);
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::fnmatch(nativePattern.c_str(), name.c_str(), FNM_NOESCAPE) != 0) continue;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat st {};
+      isDirectory = ::stat((nativeFolder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.push_back({FromUtf8(name), isDirectory});
+  }
+  ::closedir(dir);
+  // Directory order is arbitrary here; name order is what an NTFS search gives.
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+const AnsiCodec& PosixEnv::Ansi() {
+  std::call_once(codecOnce_, [this] {
+    const char* value = std::getenv(kCodePageVariable);
+    std::string warning;
+    codec_.emplace(AnsiCodecForSetting(value ? std::optional<std::string>(value) : std::nullopt, &warning));
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
+  });
+  return *codec_;
+}
+
+String PosixEnv::FullMonthName(int month) { return PosixTimeLocale("").FullMonthName(month); }
+
+String PosixEnv::FormatLongTime(const LocalTime& time) { return PosixTimeLocale("").FormatLongTime(time); }
+
+void PosixEnv::ShowMessage(const String& text) {
+  std::fprintf(stderr, "[message] %s\n", ToUtf8(text).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace posix
+}  // namespace rt::platform

@@ -1,0 +1,65 @@
+#include "platform/posix/posix_time_locale.h"
+
+#include <langinfo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/iconv_converter.h"
+
+namespace rt::platform::posix {
+
+std::string EnvironmentTimeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+PosixTimeLocale::PosixTimeLocale(const std::string& name)
+    : name_(name.empty() ? EnvironmentTimeLocaleName() : name) {
+  // All categories from the one name, so CODESET is the codeset the LC_TIME
+  // texts are written in.
+  locale_ = newlocale(LC_ALL_MASK, name_.c_str(), static_cast<locale_t>(nullptr));
+  if (locale_ == static_cast<locale_t>(nullptr)) {
+    name_ = "C";
+    locale_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  }
+}
+
+PosixTimeLocale::~PosixTimeLocale() {
+  if (locale_ != static_cast<locale_t>(nullptr)) freelocale(locale_);
+}
+
+String PosixTimeLocale::FromLocaleText(const char* text) const {
+  IconvConverter converter(NativeUtf16Name(), nl_langinfo_l(CODESET, locale_));
+  const char16_t replacement = u'?';
+  const std::string bytes = converter.Convert(
+      text, 1, std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement));
+  String out(bytes.size() / 2, u'\0');
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+String PosixTimeLocale::FullMonthName(int month) const {
+  if (month < 1 || month > 12) throw IoError("Month out of range: " + std::to_string(month));
+  return FromLocaleText(nl_langinfo_l(static_cast<nl_item>(MON_1 + month - 1), locale_));
+}
+
+String PosixTimeLocale::FormatLongTime(const LocalTime& time) const {
+  std::tm tm{};
+  tm.tm_year = time.year - 1900;
+  tm.tm_mon = time.month - 1;
+  tm.tm_mday = time.day;
+  tm.tm_hour = time.hour;
+  tm.tm_min = time.minute;
+  tm.tm_sec = time.second;
+  char buffer[128];
+  const std::size_t n = strftime_l(buffer, sizeof buffer, "%X", &tm, locale_);
+  buffer[n] = '\0';
+  return FromLocaleText(buffer);
+}
+
+}  // namespace rt::platform::posix

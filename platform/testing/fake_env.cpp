@@ -1,0 +1,143 @@
+#include "platform/testing/fake_env.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/posix/posix_code_page.h"
+
+namespace rt::platform::testing {
+namespace {
+
+bool Contains(const String& path, const std::vector<String>& parts) {
+  for (const String& part : parts) {
+    if (path.find(part) != String::npos) return true;
+  }
+  return false;
+}
+
+std::string TwoDigits(int v) {
+  return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+class FakeEnv::FaultyFile final : public WritableFile {
+ public:
+  FaultyFile(std::unique_ptr<WritableFile> inner, WriteFault& fault) : inner_(std::move(inner)), fault_(fault) {}
+
+  void Append(std::string_view bytes) override {
+    if (bytes.size() <= fault_.bytesBeforeFailure) {
+      inner_->Append(bytes);
+      fault_.bytesBeforeFailure -= bytes.size();
+      return;
+    }
+    inner_->Append(bytes.substr(0, fault_.bytesBeforeFailure));
+    fault_.bytesBeforeFailure = 0;
+    throw IoError("Cannot write: No space left on device");
+  }
+  std::uint64_t Size() const override { return inner_->Size(); }
+  void Truncate(std::uint64_t size) override {
+    if (fault_.failTruncate) throw IoError("Cannot cut back: Input/output error");
+    inner_->Truncate(size);
+  }
+  void Close() override { inner_->Close(); }
+
+ private:
+  std::unique_ptr<WritableFile> inner_;
+  WriteFault& fault_;
+};
+
+FakeEnv::FakeEnv() : EnvWrapper(SystemEnv()) {
+  now = LocalTime{2014, 11, 30, 2, 13, 45, 67};
+  currentDirectory = SystemEnv().CurrentDirectory();
+  monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                u"July",    u"August",   u"September", u"October", u"November", u"December"};
+  longTime = [](const LocalTime& t) {
+    return FromAscii(TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second));
+  };
+}
+
+LocalTime FakeEnv::Now() { return now; }
+
+void FakeEnv::SleepMilliseconds(int ms) {
+  ++sleepCalls;
+  Advance(ms);
+}
+
+void FakeEnv::Advance(int ms) {
+  // Time of day only; tests that cross midnight set the date themselves.
+  int total = now.MillisecondsSinceMidnight() + ms;
+  total %= 24 * 3600 * 1000;
+  if (total < 0) total += 24 * 3600 * 1000;
+  now.millisecond = total % 1000;
+  now.second = total / 1000 % 60;
+  now.minute = total / 60000 % 60;
+  now.hour = total / 3600000;
+}
+
+String FakeEnv::FullMonthName(int month) {
+  if (month < 1 || month > 12) throw IoError("Month out of range");
+  return monthNames.at(static_cast<std::size_t>(month - 1));
+}
+
+String FakeEnv::FormatLongTime(const LocalTime& time) { return longTime(time); }
+
+const AnsiCodec& FakeEnv::Ansi() {
+  if (!codec) codec.emplace(posix::AnsiCodecForSetting(std::nullopt, nullptr));
+  return *codec;
+}
+
+std::unique_ptr<WritableFile> FakeEnv::OpenWritableFile(const String& path, OpenMode mode) {
+  if (Contains(path, failOpenFor)) throw IoError("Cannot open \"" + ToUtf8(path) + "\": Permission denied");
+  auto file = Target().OpenWritableFile(path, mode);
+  if (writeFault && path.find(writeFault->pathPart) != String::npos) {
+    return std::make_unique<FaultyFile>(std::move(file), *writeFault);
+  }
+  return file;
+}
+
+std::string FakeEnv::ReadWholeFile(const String& path) {
+  if (Contains(path, failReadFor)) throw IoError("Cannot read \"" + ToUtf8(path) + "\": Input/output error");
+  return Target().ReadWholeFile(path);
+}
+
+void FakeEnv::CreateDirectories(const String& path) {
+  if (Contains(path, failCreateFor)) {
+    throw IoError("Cannot create folder \"" + ToUtf8(path) + "\": Permission denied");
+  }
+  Target().CreateDirectories(path);
+}
+
+TempFolder::TempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/rt-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+}  // namespace rt::platform::testing

@@ -1,0 +1,94 @@
+#pragma once
+// An environment for tests: the real file system underneath, with a clock, a
+// current folder, a host path, a locale and a user interface under the test's
+// control, and faults that can be switched on for writes and reads.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace rt::platform::testing {
+
+class FakeEnv : public EnvWrapper {
+ public:
+  FakeEnv();
+
+  // Clock: a fixed time that moves only when the test moves it, or when the
+  // library sleeps.
+  LocalTime now;
+  LocalTime Now() override;
+  void SleepMilliseconds(int ms) override;
+  int sleepCalls = 0;
+  void Advance(int ms);
+
+  String currentDirectory;
+  String mainModulePath = u"/opt/hotel/NightAudit.exe";
+  String CurrentDirectory() override { return currentDirectory; }
+  String MainModulePath() override { return mainModulePath; }
+
+  // Locale: English month names and a 24-hour HH:MM:SS long time by default.
+  std::vector<String> monthNames;
+  std::function<String(const LocalTime&)> longTime;
+  String FullMonthName(int month) override;
+  String FormatLongTime(const LocalTime& time) override;
+
+  // Code page: Windows-1252 unless a test sets another.
+  std::optional<AnsiCodec> codec;
+  const AnsiCodec& Ansi() override;
+
+  // User interface.
+  std::vector<String> messages;
+  int processMessagesCalls = 0;
+  void ShowMessage(const String& text) override { messages.push_back(text); }
+  void ProcessMessages() override { ++processMessagesCalls; }
+
+  // Faults. A write fault lets `bytesBeforeFailure` more bytes reach files
+  // whose path contains `pathPart`, writes whatever part of an append fits
+  // (as a full disk does), then fails every later append; `failTruncate` also
+  // refuses to cut a file back.
+  struct WriteFault {
+    String pathPart;
+    std::uint64_t bytesBeforeFailure = 0;
+    bool failTruncate = false;
+  };
+  std::optional<WriteFault> writeFault;
+  std::vector<String> failOpenFor;   // path parts whose opening fails
+  std::vector<String> failReadFor;   // path parts whose reading fails
+  std::vector<String> failCreateFor; // path parts whose folders cannot be created
+
+  std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) override;
+  std::string ReadWholeFile(const String& path) override;
+  void CreateDirectories(const String& path) override;
+
+ private:
+  class FaultyFile;
+};
+
+// A fresh, empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }  // UTF-8, no trailing '/'
+  String PathText() const { return FromUtf8(path_); }
+  std::string Join(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers for assertions and fixtures (bytes, no conversion).
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+}  // namespace rt::platform::testing

@@ -1,0 +1,37 @@
+#include "tools/rounding.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace rt::tools {
+namespace {
+
+// 10^n, exact in the 64-bit mantissa for n up to 27.
+long double PowerOfTen(int n) {
+  long double p = 1.0L;
+  for (int i = 0; i < n; ++i) p *= 10.0L;
+  return p;
+}
+
+}  // namespace
+
+long double RoundToDecimals(long double value, int decimals) {
+  const int n = std::abs(decimals);
+  const long double power = PowerOfTen(n);
+  const long double up = decimals >= 0 ? power : 1.0L / power;
+  const long double down = decimals >= 0 ? 1.0L / power : power;
+  // nearbyint follows the current rounding mode, which is to nearest, ties to even.
+  return std::nearbyint(value * up) * down;
+}
+
+Currency RoundToDecimals(Currency value, int decimals) {
+  return Currency::FromExtended(RoundToDecimals(value.ToExtended(), decimals));
+}
+
+double VatShare(int percent, int decimals) {
+  const long double p = percent;
+  const double share = static_cast<double>(p / (p / 100.0L + 1.0L));
+  return static_cast<double>(RoundToDecimals(static_cast<long double>(share), decimals));
+}
+
+}  // namespace rt::tools
