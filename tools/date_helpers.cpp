@@ -49,10 +49,9 @@ int DaysInMonth(int year, int month) {
 }
 
 CivilDate DecodeDate(TDateTime date) {
-  if (!std::isfinite(date) || date < kMinDate || date >= kMaxDate) {
-    throw InvalidDate("Invalid date value " + std::to_string(date));
-  }
-  return CivilFromDays(static_cast<std::int64_t>(std::trunc(date)) - kDaysFrom1970);
+  const double day = std::trunc(date);  // NaN stays NaN and fails the range test
+  if (!(day >= kMinDate && day < kMaxDate)) throw InvalidDate("Invalid date value " + std::to_string(date));
+  return CivilFromDays(static_cast<std::int64_t>(day) - kDaysFrom1970);
 }
 
 TDateTime EncodeDate(int year, int month, int day) {

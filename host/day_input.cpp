@@ -1,0 +1,416 @@
+#include "host/day_input.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/text.h"
+
+namespace rt::host {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kShortStringBytes = 255;
+constexpr std::int64_t kScale = 10'000;
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    if (!joined.empty()) joined += '\n';
+    joined += line;
+  }
+  return joined;
+}
+
+// A value as the user wrote it, cut short so one bad field cannot flood the
+// terminal.
+std::string Shown(const json& value) {
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr std::size_t kMax = 60;
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  return text;
+}
+
+std::string Shown(std::string_view utf8) { return Shown(json(std::string(utf8))); }
+
+bool HasControlCharacter(StringView text) {
+  for (char16_t c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// Collects every problem of one file so the operator can fix them in one go.
+class Checker {
+ public:
+  Checker(const std::string& source, const rt::platform::AnsiCodec& codec)
+      : source_(source), codec_(codec) {}
+
+  void Problem(const std::string& path, const std::string& what) {
+    problems_.push_back(source_ + ": " + path + ": " + what);
+  }
+  std::vector<std::string>& Problems() { return problems_; }
+
+  // Reports members outside `known`; a misspelt optional field would
+  // otherwise be dropped without a word.
+  void CheckFields(const json& object, const std::string& prefix,
+                   std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : object.items()) {
+      bool found = false;
+      for (std::string_view name : known) found = found || key == name;
+      if (!found) Problem(prefix + key, "unknown field");
+    }
+  }
+
+  // The member, or nothing (reported when required).
+  const json* Member(const json& object, const std::string& prefix, const char* name,
+                     bool required) {
+    auto it = object.find(name);
+    if (it != object.end()) return &*it;
+    if (required) Problem(prefix + name, "missing");
+    return nullptr;
+  }
+
+  std::optional<std::int64_t> Amount(const json& value, const std::string& path) {
+    std::string problem;
+    std::optional<std::int64_t> count;
+    if (value.is_string()) {
+      count = ParseDecimalAmount(value.get_ref<const std::string&>(), &problem);
+    } else if (value.is_number_unsigned()) {
+      const auto n = value.get<std::uint64_t>();
+      if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / kScale)) {
+        count = static_cast<std::int64_t>(n) * kScale;
+      } else {
+        problem = "is out of range";
+      }
+    } else if (value.is_number_integer()) {
+      const auto n = value.get<std::int64_t>();
+      if (n >= std::numeric_limits<std::int64_t>::min() / kScale &&
+          n <= std::numeric_limits<std::int64_t>::max() / kScale) {
+        count = n * kScale;
+      } else {
+        problem = "is out of range";
+      }
+    } else if (value.is_number_float()) {
+      count = AmountFromNumber(value.get<double>(), &problem);
+    } else {
+      problem = "is not an amount (a decimal string such as \"-12.50\" or a number)";
+    }
+    if (!count) Problem(path, Shown(value) + " " + problem);
+    return count;
+  }
+
+  std::optional<std::int64_t> Integer(const json& value, const std::string& path,
+                                      std::int64_t min, std::int64_t max) {
+    const std::string expected =
+        "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    if (value.is_number_unsigned()) {
+      const auto n = value.get<std::uint64_t>();
+      if (n <= static_cast<std::uint64_t>(max)) return static_cast<std::int64_t>(n);
+    } else if (value.is_number_integer()) {
+      const auto n = value.get<std::int64_t>();
+      if (n >= min && n <= max) return n;
+    }
+    Problem(path, Shown(value) + " " + expected);
+    return std::nullopt;
+  }
+
+  // ANSI bytes of a text that fits a short string and survives the code page.
+  std::optional<std::string> Text(const json& value, const std::string& path) {
+    if (!value.is_string()) {
+      Problem(path, Shown(value) + " is not a text");
+      return std::nullopt;
+    }
+    return AnsiText(value.get_ref<const std::string&>(), path);
+  }
+
+  std::optional<std::string> AnsiText(const std::string& utf8, const std::string& path) {
+    const String text = FromUtf8(utf8);
+    if (HasControlCharacter(text)) {
+      // A CR or LF would split a fixed-width record in two.
+      Problem(path, Shown(utf8) + " contains a control character");
+      return std::nullopt;
+    }
+    std::string ansi = codec_.Encode(text);
+    // The codec writes '?' for what it cannot represent; decoding back shows
+    // whether anything was lost.
+    if (codec_.Decode(ansi) != text) {
+      Problem(path, Shown(utf8) + " cannot be written in the ANSI code page " + codec_.Name());
+      return std::nullopt;
+    }
+    if (ansi.size() > kShortStringBytes) {
+      Problem(path, Shown(utf8) + " is " + std::to_string(ansi.size()) +
+                        " bytes in the ANSI code page; at most 255 fit");
+      return std::nullopt;
+    }
+    return ansi;
+  }
+
+ private:
+  std::string source_;
+  const rt::platform::AnsiCodec& codec_;
+  std::vector<std::string> problems_;
+};
+
+bool ParseDate(const std::string& text, int& year, int& month, int& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  year = std::stoi(text.substr(0, 4));
+  month = std::stoi(text.substr(5, 2));
+  day = std::stoi(text.substr(8, 2));
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  return date.ok();
+}
+
+void ReadBusinessDate(Checker& check, const json& root, DayInput& input) {
+  const json* value = check.Member(root, "", "businessDate", true);
+  if (!value) return;
+  const std::string path = "businessDate";
+  if (!value->is_string() ||
+      !ParseDate(value->get_ref<const std::string&>(), input.year, input.month, input.day)) {
+    check.Problem(path, Shown(*value) + " is not a date written YYYY-MM-DD");
+    return;
+  }
+  // The export file names carry a four-digit year.
+  if (input.year < 1900) {
+    check.Problem(path, Shown(*value) + " lies before 1900");
+    return;
+  }
+  input.businessDate = DaysSince1899(input.year, input.month, input.day);
+}
+
+void ReadExportFolder(Checker& check, const json& root, const fs::path& baseFolder,
+                      DayInput& input) {
+  const json* value = check.Member(root, "", "exportFolder", true);
+  if (!value) return;
+  const std::string path = "exportFolder";
+  if (!value->is_string() || value->get_ref<const std::string&>().empty()) {
+    check.Problem(path, Shown(*value) + " is not a folder name");
+    return;
+  }
+  // The library resolves a relative folder against the process's current
+  // folder, which is not where the operator keeps the day file.
+  fs::path folder = fs::path(value->get_ref<const std::string&>());
+  if (folder.is_relative()) folder = baseFolder / folder;
+  folder = folder.lexically_normal();
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+  std::optional<std::string> ansi = check.AnsiText(folder.string(), path);
+  if (!ansi) return;
+  input.exportFolder = folder;
+  input.exportFolderAnsi = std::move(*ansi);
+}
+
+void ReadPosting(Checker& check, const json& value, const std::string& path, DayInput& input) {
+  if (!value.is_object()) {
+    check.Problem(path, Shown(value) + " is not an object");
+    return;
+  }
+  const std::string prefix = path + ".";
+  check.CheckFields(value, prefix,
+                    {"exportAccountNumber", "exportDepartmentNumber", "exportProjectCode",
+                     "accountText", "amount"});
+  DayPosting posting;
+  bool ok = true;
+  if (const json* v = check.Member(value, prefix, "exportAccountNumber", true)) {
+    auto text = check.Text(*v, prefix + "exportAccountNumber");
+    ok = ok && text;
+    if (text) posting.exportAccountNumber = std::move(*text);
+  } else {
+    ok = false;
+  }
+  if (const json* v = check.Member(value, prefix, "exportDepartmentNumber", false)) {
+    auto text = check.Text(*v, prefix + "exportDepartmentNumber");
+    ok = ok && text;
+    if (text) posting.exportDepartmentNumber = std::move(*text);
+  }
+  if (const json* v = check.Member(value, prefix, "exportProjectCode", false)) {
+    auto code = check.Integer(*v, prefix + "exportProjectCode",
+                              std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max());
+    ok = ok && code;
+    if (code) posting.exportProjectCode = static_cast<std::int32_t>(*code);
+  }
+  if (const json* v = check.Member(value, prefix, "accountText", false)) {
+    auto text = check.Text(*v, prefix + "accountText");
+    ok = ok && text;
+    if (text) posting.accountText = std::move(*text);
+  }
+  if (const json* v = check.Member(value, prefix, "amount", true)) {
+    auto amount = check.Amount(*v, prefix + "amount");
+    ok = ok && amount;
+    if (amount) posting.amount = *amount;
+  } else {
+    ok = false;
+  }
+  if (ok) input.postings.push_back(std::move(posting));
+}
+
+std::string WithoutJsonPrefix(std::string message) {
+  // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+  if (!message.empty() && message.front() == '[') {
+    const auto end = message.find("] ");
+    if (end != std::string::npos) message.erase(0, end + 2);
+  }
+  return message;
+}
+
+}  // namespace
+
+DayInputError::DayInputError(std::vector<std::string> problems)
+    : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)) {}
+
+DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
+                       const fs::path& baseFolder, const rt::platform::AnsiCodec& codec) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw DayInputError({sourceName + ": " + WithoutJsonPrefix(e.what())});
+  }
+
+  Checker check(sourceName, codec);
+  if (!root.is_object()) {
+    check.Problem("top level", "is not an object with the day's fields");
+    throw DayInputError(std::move(check.Problems()));
+  }
+  check.CheckFields(root, "",
+                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings"});
+
+  DayInput input;
+  ReadBusinessDate(check, root, input);
+  if (const json* v = check.Member(root, "", "controlTotal", true)) {
+    if (auto amount = check.Amount(*v, "controlTotal")) input.controlTotal = *amount;
+  }
+  if (const json* v = check.Member(root, "", "departmentMode", false)) {
+    if (auto mode = check.Integer(*v, "departmentMode", 0, 255)) {
+      input.departmentMode = static_cast<std::uint8_t>(*mode);
+    }
+  }
+  ReadExportFolder(check, root, baseFolder.is_absolute() ? baseFolder : fs::absolute(baseFolder),
+                   input);
+  if (const json* v = check.Member(root, "", "postings", true)) {
+    if (!v->is_array()) {
+      check.Problem("postings", Shown(*v) + " is not a list");
+    } else {
+      for (std::size_t i = 0; i < v->size(); ++i) {
+        ReadPosting(check, (*v)[i], "postings[" + std::to_string(i) + "]", input);
+      }
+    }
+  }
+
+  if (!check.Problems().empty()) throw DayInputError(std::move(check.Problems()));
+  return input;
+}
+
+DayInput LoadDayInput(const fs::path& file, const rt::platform::AnsiCodec& codec) {
+  const std::string sourceName = file.string();
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    throw DayInputError({sourceName + ": cannot be read"});
+  }
+  std::error_code error;
+  const fs::path absolute = fs::absolute(file, error);
+  return ParseDayInput(text.str(), sourceName, (error ? file : absolute).parent_path(), codec);
+}
+
+std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::string* problem) {
+  const auto fail = [&](const char* why) -> std::optional<std::int64_t> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  constexpr const char* kNotDecimal =
+      "is not a decimal amount (digits with an optional leading '-' and '.')";
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  const std::size_t intStart = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t intEnd = i;
+  std::size_t fracStart = i, fracEnd = i;
+  if (i < text.size() && text[i] == '.') {
+    fracStart = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fracEnd = i;
+    if (fracEnd == fracStart) return fail(kNotDecimal);
+  }
+  if (intEnd == intStart || i != text.size()) return fail(kNotDecimal);
+  if (fracEnd - fracStart > 4) return fail("has more than four decimals");
+
+  // Magnitude in unsigned arithmetic so the most negative count still fits.
+  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) +
+                              (negative ? 1u : 0u);
+  std::uint64_t magnitude = 0;
+  const auto push = [&](unsigned digit) {
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+    return true;
+  };
+  for (std::size_t k = intStart; k < intEnd; ++k) {
+    if (!push(static_cast<unsigned>(text[k] - '0'))) return fail("is out of range");
+  }
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t at = fracStart + k;
+    const unsigned digit = at < fracEnd ? static_cast<unsigned>(text[at] - '0') : 0u;
+    if (!push(digit)) return fail("is out of range");
+  }
+  if (!negative) return static_cast<std::int64_t>(magnitude);
+  // Two's complement of the magnitude, without overflowing at the minimum.
+  return static_cast<std::int64_t>(~magnitude + 1);
+}
+
+std::optional<std::int64_t> AmountFromNumber(double value, std::string* problem) {
+  const long double scaled = static_cast<long double>(value) * kScale;
+  // 2^63 is exact in both types; the range is [-2^63, 2^63).
+  constexpr long double kBound = 9223372036854775808.0L;
+  if (!std::isfinite(value) || !(scaled >= -kBound && scaled < kBound)) {
+    if (problem) *problem = "is out of range";
+    return std::nullopt;
+  }
+  const long double nearest = std::nearbyint(scaled);
+  if (std::fabs(scaled - nearest) / kScale > 1e-9L) {
+    if (problem) *problem = "has more than four decimals (write it as a string to be exact)";
+    return std::nullopt;
+  }
+  if (!(nearest < kBound)) {
+    if (problem) *problem = "is out of range";
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(nearest);
+}
+
+std::string FormatAmount(std::int64_t tenThousandths) {
+  const bool negative = tenThousandths < 0;
+  const std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1
+               : static_cast<std::uint64_t>(tenThousandths);
+  std::string fraction = std::to_string(magnitude % kScale);
+  fraction.insert(0, 4 - fraction.size(), '0');
+  while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
+  return (negative ? "-" : "") + std::to_string(magnitude / kScale) + "." + fraction;
+}
+
+double DaysSince1899(int year, int month, int day) {
+  using namespace std::chrono;
+  const sys_days date = year_month_day{std::chrono::year{year},
+                                       std::chrono::month{static_cast<unsigned>(month)},
+                                       std::chrono::day{static_cast<unsigned>(day)}};
+  const sys_days epoch = year_month_day{std::chrono::year{1899}, December, std::chrono::day{30}};
+  return static_cast<double>((date - epoch).count());
+}
+
+}  // namespace rt::host

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_env.h"
+#include "platform/testing/fake_env.h"
+
+namespace rt::platform::posix {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+class PosixEnvTest : public ::testing::Test {
+ protected:
+  String P(const std::string& name) const { return FromUtf8(dir.Join(name)); }
+  PosixEnv env;
+  TempFolder dir;
+};
+
+TEST_F(PosixEnvTest, CreatesFoldersWithTheirParents) {
+  env.CreateDirectories(P("a/b/c/"));
+  EXPECT_TRUE(env.DirectoryExists(P("a/b/c")));
+  env.CreateDirectories(P("a/b/c"));  // already there: fine
+  EXPECT_FALSE(env.FileExists(P("a/b")));
+
+  WriteBytes(dir.Join("file"), "x");
+  EXPECT_THROW(env.CreateDirectories(P("file/sub")), IoError);
+  EXPECT_THROW(env.CreateDirectories(P("file")), IoError);
+  EXPECT_TRUE(env.FileExists(P("file")));
+  EXPECT_FALSE(env.DirectoryExists(P("file")));
+}
+
+TEST_F(PosixEnvTest, FolderNamesAreUtf8OnDisk) {
+  env.CreateDirectories(P("Ekonomi \u00E5\u00E4\u00F6"));
+  EXPECT_TRUE(Exists(dir.Join("Ekonomi \xC3\xA5\xC3\xA4\xC3\xB6")));
+}
+
+TEST_F(PosixEnvTest, WritableFileReplacesAppendsAndCutsBack) {
+  WriteBytes(dir.Join("f.txt"), "old content");
+  auto file = env.OpenWritableFile(P("f.txt"), OpenMode::kReplace);
+  EXPECT_EQ(file->Size(), 0u);
+  file->Append("one\r\n");
+  file->Append("two\r\n");
+  EXPECT_EQ(file->Size(), 10u);
+  file->Truncate(5);
+  file->Append("2\r\n");
+  file->Close();
+  EXPECT_THROW(file->Append("x"), IoError);
+  EXPECT_EQ(ReadBytes(dir.Join("f.txt")), "one\r\n2\r\n");
+
+  auto appending = env.OpenWritableFile(P("f.txt"), OpenMode::kAppend);
+  appending->Append("three\r\n");
+  appending->Close();
+  EXPECT_EQ(ReadBytes(dir.Join("f.txt")), "one\r\n2\r\nthree\r\n");
+
+  auto created = env.OpenWritableFile(P("new.txt"), OpenMode::kAppend);
+  created->Close();
+  EXPECT_EQ(ReadBytes(dir.Join("new.txt")), "");
+
+  EXPECT_THROW(env.OpenWritableFile(P("missing/f.txt"), OpenMode::kReplace), IoError);
+}
+
+TEST_F(PosixEnvTest, ReadsWholeFilesAndReportsWhatCannotBeRead) {
+  WriteBytes(dir.Join("data"), std::string("a\0b\xE5", 4));
+  EXPECT_EQ(env.ReadWholeFile(P("data")), std::string("a\0b\xE5", 4));
+  EXPECT_THROW(env.ReadWholeFile(P("missing")), IoError);
+  std::filesystem::create_directory(dir.Join("folder"));
+  try {
+    env.ReadWholeFile(P("folder"));
+    FAIL() << "reading a folder must fail";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+  }
+  env.DeleteFile(P("data"));
+  EXPECT_FALSE(Exists(dir.Join("data")));
+  EXPECT_THROW(env.DeleteFile(P("data")), IoError);
+}
+
+TEST_F(PosixEnvTest, FindFilesMatchesWildcardsAndReturnsEveryKindSortedByName) {
+  for (const char* name : {"PICB20141203.TXT", "PICB20141201.TXT", "PICB201412AB.TXT", "PICB2014121.TXT",
+                           "PICB20141201.TXT.bak", "PICB20141101.TXT", "picb20141202.txt", "PICBDecember2014.TXT",
+                           ".PICB20141204.TXT"}) {
+    WriteBytes(dir.Join(name), "");
+  }
+  std::filesystem::create_directory(dir.Join("PICB20141231.TXT"));
+
+  const std::vector<DirEntry> found = env.FindFiles(dir.PathText(), u"PICB201412??.TXT");
+  std::vector<std::pair<String, bool>> names;
+  for (const DirEntry& e : found) names.emplace_back(e.name, e.isDirectory);
+  const std::vector<std::pair<String, bool>> expected = {
+      {u"PICB20141201.TXT", false}, {u"PICB20141203.TXT", false}, {u"PICB20141231.TXT", true},
+      {u"PICB201412AB.TXT", false}};
+  EXPECT_EQ(names, expected);
+
+  EXPECT_EQ(env.FindFiles(dir.PathText(), u"*.bak").size(), 1u);
+  EXPECT_EQ(env.FindFiles(dir.PathText(), u".*").size(), 1u);
+  EXPECT_TRUE(env.FindFiles(P("no-such-folder"), u"*").empty());
+}
+
+TEST_F(PosixEnvTest, KnowsTheProcessItRunsIn) {
+  const std::string exe = ToUtf8(env.MainModulePath());
+  EXPECT_EQ(std::filesystem::path(exe).filename(), "rt_platform_tests");
+  EXPECT_EQ(ToUtf8(env.CurrentDirectory()), std::filesystem::current_path().string());
+  ::setenv("RT_TEST_VARIABLE", "v\xC3\xA5", 1);
+  EXPECT_EQ(env.EnvironmentVariable(u"RT_TEST_VARIABLE"), String(u"v\u00E5"));
+  EXPECT_EQ(env.EnvironmentVariable(u"RT_TEST_NO_SUCH_VARIABLE"), std::nullopt);
+}
+
+TEST_F(PosixEnvTest, TheClockReadsLocalTime) {
+  const LocalTime t = env.Now();
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  EXPECT_EQ(t.year, tm.tm_year + 1900);
+  EXPECT_GE(t.millisecond, 0);
+  EXPECT_LT(t.millisecond, 1000);
+  EXPECT_LT(t.hour, 24);
+}
+
+}  // namespace
+}  // namespace rt::platform::posix
