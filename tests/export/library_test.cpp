@@ -1,0 +1,128 @@
+// The shared library as the night audit uses it: loaded at run time, every
+// export looked up by name, records passed by address and by reference.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "export/RaindanceTarnholme.h"
+#include "platform/testing/fake_env.h"
+#include "tests/export/test_record.h"
+
+namespace rt::testing {
+namespace {
+
+using platform::testing::ReadBytes;
+using platform::testing::TempFolder;
+
+const std::set<std::string> kExports = {
+    "SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader", "WriteBookKeepingLine",
+    "WriteBookKeepingFooter", "CloseBookKeepingFile", "GetDecSep", "SetInvoiceVars", "OpenInvoiceFile",
+    "WriteInvoiceHeader", "WriteInvoiceLine", "WriteInvoiceFooter", "CloseInvoiceFile", "OpenCustomerFile",
+    "WriteCustomerHeader", "WriteCustomerLine", "WriteCustomerFooter", "CloseCustomerFile"};
+
+class Library {
+ public:
+  Library() : handle_(dlopen(RT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  ~Library() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  bool Loaded() const { return handle_ != nullptr; }
+  template <typename F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_;
+};
+
+// Runs the current folder elsewhere for the time of a test: the library logs there.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST(Library, ExportsExactlyTheEighteenFunctions) {
+  std::unique_ptr<FILE, int (*)(FILE*)> nm(popen("nm -D --defined-only '" RT_LIBRARY_PATH "'", "r"), pclose);
+  ASSERT_NE(nm, nullptr);
+  std::set<std::string> symbols;
+  char line[512];
+  while (std::fgets(line, sizeof line, nm.get()) != nullptr) {
+    std::string text(line);
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    const std::size_t space = text.find_last_of(' ');
+    std::string name = text.substr(space + 1);
+    if (name.find('@') != std::string::npos) name.erase(name.find('@'));
+    symbols.insert(name);
+  }
+  EXPECT_EQ(symbols, kExports);
+
+  Library library;
+  ASSERT_TRUE(library.Loaded()) << dlerror();
+  for (const std::string& name : kExports) EXPECT_NE(library.Get<void*>(name.c_str()), nullptr) << name;
+}
+
+TEST(Library, RunsADayThroughItsExports) {
+  TempFolder dir;
+  InFolder cwd(dir.Path());
+  Library library;
+  ASSERT_TRUE(library.Loaded()) << dlerror();
+  const auto setVars = library.Get<RtSetVarsFn>("SetBookKeepingVars");
+  const auto open = library.Get<RtRecordFn>("OpenBookKeepingFile");
+  const auto header = library.Get<RtRecordFn>("WriteBookKeepingHeader");
+  const auto line = library.Get<RtRecordFn>("WriteBookKeepingLine");
+  const auto footer = library.Get<RtRecordRefFn>("WriteBookKeepingFooter");
+  const auto close = library.Get<RtRecordFn>("CloseBookKeepingFile");
+  const auto decSep = library.Get<RtDecSepFn>("GetDecSep");
+  const auto customer = library.Get<RtIgnoredFn>("WriteCustomerLine");
+
+  using BK = BookKeepingOffsets;
+  TestRecord record(BK::kSize);
+  record.PutShortString(BK::kExportFolder, dir.Join("out"));
+  record.Put<double>(BK::kBusinessDate, 41971.0);  // 28 November 2014
+  record.PutShortString(BK::kExportAccountNumber, "3010");
+  record.PutShortString(BK::kExportDepartmentNumber, "110");
+  record.PutShortString(BK::kAccountText, "Logi");
+  record.Put<std::int64_t>(BK::kAmount, 12345000);
+  record.Put<std::int64_t>(BK::kControlTotal, 12345000);
+
+  // Freshly loaded, the running sum is zero even without SetBookKeepingVars.
+  EXPECT_EQ(open(record.Data()), 1);
+  EXPECT_EQ(header(record.Data()), 1);
+  EXPECT_EQ(line(record.Data()), 1);
+  EXPECT_EQ(footer(record.Reference()), 1);
+  EXPECT_EQ(close(record.Data()), 1);
+  EXPECT_EQ(setVars(record.Reference(), 0), 1);
+  EXPECT_EQ(record.ShortString(BK::kSeparator), "\",\"");
+  EXPECT_EQ(decSep(u','), u'.');
+  EXPECT_EQ(customer(0), 1);
+
+  EXPECT_EQ(ReadBytes(dir.Join("out/PICB20141128.TXT")),
+            "A20141128\r\n21 3010  1100              Logi                          000000000123450+HO\r\n");
+  // The log is named after this program, which has no extension here.
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Join("Logs"))) {
+    const std::string name = entry.path().filename();
+    EXPECT_NE(name.find(".rt_library_tests.Txt"), std::string::npos) << name;
+    const std::string log = ReadBytes(entry.path());
+    EXPECT_NE(log.find("\tInfo \t: No diff tonight.\r\n"), std::string::npos) << log;
+    found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace rt::testing
