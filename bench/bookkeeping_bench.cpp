@@ -348,9 +348,14 @@ void CheckSameBytes() {
 
 }  // namespace
 
-BENCHMARK(BM_LibraryExport)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_MinimalWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_MinimalWriterPrecomputed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Wall time: the write calls are the work, and records per second is what
+// the night audit waits on. Three runs each, so a busy neighbour shows in the spread.
+#define RT_BOOKKEEPING_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true)
+
+RT_BOOKKEEPING_BENCHMARK(BM_LibraryExport);
+RT_BOOKKEEPING_BENCHMARK(BM_MinimalWriter);
+RT_BOOKKEEPING_BENCHMARK(BM_MinimalWriterPrecomputed);
 
 int main(int argc, char** argv) {
   // The library's default ANSI code page, Windows-1252, is the one the

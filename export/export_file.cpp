@@ -16,9 +16,8 @@ struct OpenFiles {
 };
 
 OpenFiles& Files() {
-  // Never destroyed: the unload closes what is left, after static objects are gone.
-  static OpenFiles* files = new OpenFiles();
-  return *files;
+  static OpenFiles files;
+  return files;
 }
 
 std::uint32_t NumberIn(const std::uint8_t* area) {
@@ -92,6 +91,8 @@ std::unique_ptr<ExportFile> FileArea::Detach() {
   std::memset(area_, 0, sizeof kMark + sizeof(std::uint32_t));
   return file;
 }
+
+void PrepareExportFiles() noexcept { Files(); }
 
 void CloseAllExportFiles() noexcept {
   OpenFiles& files = Files();

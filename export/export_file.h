@@ -53,6 +53,8 @@ class FileArea {
   std::uint8_t* area_;
 };
 
+// Creates the table of open files now, so that it outlives the unload.
+void PrepareExportFiles() noexcept;
 // Closes every file still open; the library's unload runs this.
 void CloseAllExportFiles() noexcept;
 

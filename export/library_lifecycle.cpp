@@ -2,6 +2,7 @@
 
 #include "export/export_file.h"
 #include "export/running_sum.h"
+#include "platform/env.h"
 #include "tools/wait.h"
 
 namespace rt::exporting {
@@ -19,7 +20,23 @@ void FinalizeModule() noexcept {
 }  // namespace rt::exporting
 
 #if !defined(_WIN32)
-// The loader's hooks: dlopen runs the first, dlclose (or the process's exit) the second.
-__attribute__((constructor)) static void RtLibraryLoaded() { rt::exporting::InitializeModule(); }
-__attribute__((destructor)) static void RtLibraryUnloading() { rt::exporting::FinalizeModule(); }
+namespace {
+
+// Constructed when the library is loaded and destroyed when it is unloaded
+// (dlclose, or the process's exit). The singletons the unload uses are
+// created first, so they are destroyed only after it.
+struct LibraryLifetime {
+  LibraryLifetime() {
+    rt::platform::SystemEnv();
+    rt::exporting::PrepareExportFiles();
+    rt::exporting::InitializeModule();
+  }
+  ~LibraryLifetime() { rt::exporting::FinalizeModule(); }
+  LibraryLifetime(const LibraryLifetime&) = delete;
+  LibraryLifetime& operator=(const LibraryLifetime&) = delete;
+};
+
+const LibraryLifetime g_lifetime;
+
+}  // namespace
 #endif

@@ -103,7 +103,8 @@ class Env {
 
 // The environment in force: the system's own unless a test replaced it.
 Env& CurrentEnv();
-// The system's own environment (POSIX or Win32), created on first use.
+// The system's own environment (POSIX or Win32), created on first use and
+// destroyed with the library's other static objects.
 Env& SystemEnv();
 
 // Puts an environment in force for the lifetime of this object.

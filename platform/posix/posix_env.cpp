@@ -23,9 +23,8 @@
 namespace rt::platform {
 
 Env& SystemEnv() {
-  // Never destroyed: the library's unload and the host's exit still log.
-  static Env* env = new posix::PosixEnv();
-  return *env;
+  static posix::PosixEnv env;
+  return env;
 }
 
 namespace posix {
