@@ -30,7 +30,12 @@ Env& SystemEnv() {
 namespace posix {
 namespace {
 
-std::string Native(const String& path) { return ToUtf8(path); }
+// A NUL would silently cut the name short at the system call, so a name
+// holding one names no file at all.
+std::string Native(const String& path) {
+  if (path.find(u'\0') != String::npos) throw IoError("The name \"" + ToUtf8(path) + "\" holds a NUL character");
+  return ToUtf8(path);
+}
 
 [[noreturn]] void ThrowErrno(const std::string& what, const String& path, int error) {
   throw IoError(what + " \"" + Native(path) + "\": " + std::strerror(error));
@@ -84,7 +89,10 @@ class PosixWritableFile final : public WritableFile {
   String path_;
 };
 
-bool StatPath(const String& path, struct stat& st) { return ::stat(Native(path).c_str(), &st) == 0; }
+bool StatPath(const String& path, struct stat& st) {
+  if (path.find(u'\0') != String::npos) return false;
+  return ::stat(Native(path).c_str(), &st) == 0;
+}
 
 }  // namespace
 
@@ -192,6 +200,7 @@ void PosixEnv::DeleteFile(const String& path) {
 
 std::vector<DirEntry> PosixEnv::FindFiles(const String& folder, const String& pattern) {
   std::vector<DirEntry> entries;
+  if (folder.find(u'\0') != String::npos || pattern.find(u'\0') != String::npos) return entries;
   const std::string nativeFolder = folder.empty() ? std::string(".") : Native(folder);
   DIR* dir = ::opendir(nativeFolder.c_str());
   if (dir == nullptr) return entries;

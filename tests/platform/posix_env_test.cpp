@@ -36,6 +36,14 @@ TEST_F(PosixEnvTest, CreatesFoldersWithTheirParents) {
   EXPECT_FALSE(env.DirectoryExists(P("file")));
 }
 
+TEST_F(PosixEnvTest, ANameWithANulCharacterNamesNoFile) {
+  const String cut = P("out") + String(1, u'\0') + u"/PICB20141130.TXT";
+  EXPECT_THROW(env.OpenWritableFile(cut, OpenMode::kReplace), IoError);
+  EXPECT_THROW(env.CreateDirectories(cut), IoError);
+  EXPECT_FALSE(env.DirectoryExists(P("out") + String(1, u'\0')));
+  EXPECT_FALSE(Exists(dir.Join("out")));
+}
+
 TEST_F(PosixEnvTest, FolderNamesAreUtf8OnDisk) {
   env.CreateDirectories(P("Ekonomi \u00E5\u00E4\u00F6"));
   EXPECT_TRUE(Exists(dir.Join("Ekonomi \xC3\xA5\xC3\xA4\xC3\xB6")));
