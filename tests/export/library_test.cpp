@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -122,6 +123,33 @@ TEST(Library, RunsADayThroughItsExports) {
     found = true;
   }
   EXPECT_TRUE(found);
+}
+
+TEST(Library, NamesTheMonthlyFileInTheLcTimeLocale) {
+  TempFolder dir;
+  InFolder cwd(dir.Path());
+  const char* previous = std::getenv("LC_TIME");
+  const std::string saved = previous ? previous : "";
+  ::setenv("LC_TIME", "sv_SE.UTF-8", 1);
+  const char* all = std::getenv("LC_ALL");
+  const std::string savedAll = all ? all : "";
+  ::unsetenv("LC_ALL");
+  {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << dlerror();
+    using BK = BookKeepingOffsets;
+    TestRecord record(BK::kSize);
+    record.PutShortString(BK::kExportFolder, dir.Join("out"));
+    record.Put<double>(BK::kBusinessDate, 41973.0);  // 30 November 2014, the month's last day
+    EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
+    EXPECT_EQ(library.Get<RtRecordFn>("OpenBookKeepingFile")(record.Data()), 1);
+    EXPECT_EQ(library.Get<RtRecordFn>("WriteBookKeepingHeader")(record.Data()), 1);
+    EXPECT_EQ(library.Get<RtRecordFn>("CloseBookKeepingFile")(record.Data()), 1);
+  }
+  if (previous) ::setenv("LC_TIME", saved.c_str(), 1); else ::unsetenv("LC_TIME");
+  if (all) ::setenv("LC_ALL", savedAll.c_str(), 1);
+  EXPECT_EQ(ReadBytes(dir.Join("out/PICBnovember2014.TXT")), "A20141130\r\n")
+      << "needs the sv_SE.UTF-8 locale: run scripts/install-deps";
 }
 
 }  // namespace
