@@ -1,6 +1,8 @@
 #include "host/day_input.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -40,7 +42,7 @@ std::string Shown(const json& value) {
   return text;
 }
 
-std::string Shown(std::string_view utf8) { return Shown(json(std::string(utf8))); }
+std::string ShownText(const std::string& utf8) { return Shown(json(utf8)); }
 
 bool HasControlCharacter(StringView text) {
   for (char16_t c : text) {
@@ -137,18 +139,18 @@ class Checker {
     const String text = FromUtf8(utf8);
     if (HasControlCharacter(text)) {
       // A CR or LF would split a fixed-width record in two.
-      Problem(path, Shown(utf8) + " contains a control character");
+      Problem(path, ShownText(utf8) + " contains a control character");
       return std::nullopt;
     }
     std::string ansi = codec_.Encode(text);
     // The codec writes '?' for what it cannot represent; decoding back shows
     // whether anything was lost.
     if (codec_.Decode(ansi) != text) {
-      Problem(path, Shown(utf8) + " cannot be written in the ANSI code page " + codec_.Name());
+      Problem(path, ShownText(utf8) + " cannot be written in the ANSI code page " + codec_.Name());
       return std::nullopt;
     }
     if (ansi.size() > kShortStringBytes) {
-      Problem(path, Shown(utf8) + " is " + std::to_string(ansi.size()) +
+      Problem(path, ShownText(utf8) + " is " + std::to_string(ansi.size()) +
                         " bytes in the ANSI code page; at most 255 fit");
       return std::nullopt;
     }
@@ -161,7 +163,8 @@ class Checker {
   std::vector<std::string> problems_;
 };
 
-bool ParseDate(const std::string& text, int& year, int& month, int& day) {
+// "YYYY-MM-DD" split into numbers; whether they make a date is checked apart.
+bool SplitDate(const std::string& text, int& year, int& month, int& day) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return false;
@@ -169,10 +172,14 @@ bool ParseDate(const std::string& text, int& year, int& month, int& day) {
   year = std::stoi(text.substr(0, 4));
   month = std::stoi(text.substr(5, 2));
   day = std::stoi(text.substr(8, 2));
-  const std::chrono::year_month_day date{std::chrono::year{year},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  return date.ok();
+  return true;
+}
+
+bool IsCalendarDate(int year, int month, int day) {
+  return std::chrono::year_month_day{std::chrono::year{year},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}}
+      .ok();
 }
 
 void ReadBusinessDate(Checker& check, const json& root, DayInput& input) {
@@ -180,8 +187,12 @@ void ReadBusinessDate(Checker& check, const json& root, DayInput& input) {
   if (!value) return;
   const std::string path = "businessDate";
   if (!value->is_string() ||
-      !ParseDate(value->get_ref<const std::string&>(), input.year, input.month, input.day)) {
+      !SplitDate(value->get_ref<const std::string&>(), input.year, input.month, input.day)) {
     check.Problem(path, Shown(*value) + " is not a date written YYYY-MM-DD");
+    return;
+  }
+  if (!IsCalendarDate(input.year, input.month, input.day)) {
+    check.Problem(path, Shown(*value) + " is not a day of the calendar");
     return;
   }
   // The export file names carry a four-digit year.
@@ -317,11 +328,16 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
 
 DayInput LoadDayInput(const fs::path& file, const rt::platform::AnsiCodec& codec) {
   const std::string sourceName = file.string();
+  std::error_code status;
+  if (!fs::is_regular_file(file, status)) {
+    throw DayInputError({sourceName + (fs::exists(file, status) ? ": is not a file"
+                                                                 : ": no such file")});
+  }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad()) {
-    throw DayInputError({sourceName + ": cannot be read"});
+    throw DayInputError({sourceName + ": cannot be read: " + std::strerror(errno)});
   }
   std::error_code error;
   const fs::path absolute = fs::absolute(file, error);

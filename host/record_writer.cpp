@@ -1,0 +1,92 @@
+#include "host/record_writer.h"
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "export/RaindanceTarnholme.h"
+
+namespace rt::host {
+
+// The record is little-endian; copying native values byte for byte is only
+// right on a little-endian host, which every supported one is.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(double) == 8 && sizeof(std::int64_t) == 8 && sizeof(std::int32_t) == 4);
+
+HostRecord::HostRecord(std::size_t size) : size_(size), bytes_(new std::byte[size]()) {}
+
+void HostRecord::Put(std::size_t offset, const void* from, std::size_t count) {
+  if (offset > size_ || count > size_ - offset) throw std::out_of_range("field beyond the record");
+  std::memcpy(bytes_.get() + offset, from, count);
+}
+
+void HostRecord::Get(std::size_t offset, void* to, std::size_t count) const {
+  if (offset > size_ || count > size_ - offset) throw std::out_of_range("field beyond the record");
+  std::memcpy(to, bytes_.get() + offset, count);
+}
+
+void HostRecord::PutShortString(std::size_t offset, std::string_view bytes) {
+  if (bytes.size() > 255) throw std::length_error("a short string holds at most 255 bytes");
+  const auto length = static_cast<std::uint8_t>(bytes.size());
+  // The whole 256 bytes, so no tail of a longer earlier value stays behind.
+  unsigned char field[RT_SHORT_STRING_SIZE] = {};
+  field[0] = length;
+  std::memcpy(field + 1, bytes.data(), bytes.size());
+  Put(offset, field, sizeof field);
+}
+
+void HostRecord::PutInt32(std::size_t offset, std::int32_t value) { Put(offset, &value, 4); }
+void HostRecord::PutByte(std::size_t offset, std::uint8_t value) { Put(offset, &value, 1); }
+void HostRecord::PutDate(std::size_t offset, double days) { Put(offset, &days, 8); }
+void HostRecord::PutCurrency(std::size_t offset, std::int64_t count) { Put(offset, &count, 8); }
+
+std::string HostRecord::GetShortString(std::size_t offset) const {
+  std::uint8_t length = 0;
+  Get(offset, &length, 1);
+  std::string bytes(length, '\0');
+  Get(offset + 1, bytes.data(), length);
+  return bytes;
+}
+
+std::int32_t HostRecord::GetInt32(std::size_t offset) const {
+  std::int32_t value = 0;
+  Get(offset, &value, 4);
+  return value;
+}
+
+std::uint8_t HostRecord::GetByte(std::size_t offset) const {
+  std::uint8_t value = 0;
+  Get(offset, &value, 1);
+  return value;
+}
+
+double HostRecord::GetDate(std::size_t offset) const {
+  double value = 0;
+  Get(offset, &value, 8);
+  return value;
+}
+
+std::int64_t HostRecord::GetCurrency(std::size_t offset) const {
+  std::int64_t value = 0;
+  Get(offset, &value, 8);
+  return value;
+}
+
+HostRecord MakeBookKeepingRecord() { return HostRecord(RT_BK_RECORD_SIZE); }
+
+void FillBookKeepingDay(HostRecord& record, const DayInput& day) {
+  record.PutDate(RT_BK_BUSINESS_DATE, day.businessDate);
+  record.PutCurrency(RT_BK_CONTROL_TOTAL, day.controlTotal);
+  record.PutByte(RT_BK_DEPARTMENT_MODE, day.departmentMode);
+  record.PutShortString(RT_BK_EXPORT_FOLDER, day.exportFolderAnsi);
+}
+
+void FillBookKeepingPosting(HostRecord& record, const DayPosting& posting) {
+  record.PutShortString(RT_BK_EXPORT_ACCOUNT_NUMBER, posting.exportAccountNumber);
+  record.PutShortString(RT_BK_EXPORT_DEPARTMENT_NUMBER, posting.exportDepartmentNumber);
+  record.PutInt32(RT_BK_EXPORT_PROJECT_CODE, posting.exportProjectCode);
+  record.PutShortString(RT_BK_ACCOUNT_TEXT, posting.accountText);
+  record.PutCurrency(RT_BK_AMOUNT, posting.amount);
+}
+
+}  // namespace rt::host

@@ -1,0 +1,378 @@
+// Day files: what is accepted, what it becomes, and that every rejection
+// names the file and the field.
+
+#include "host/day_input.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/posix/posix_code_page.h"
+#include "platform/testing/fake_env.h"
+
+namespace rt::host {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+const rt::platform::AnsiCodec& Windows1252() {
+  static const rt::platform::AnsiCodec codec = *rt::platform::posix::MakeAnsiCodec("WINDOWS-1252");
+  return codec;
+}
+
+DayInput Parse(const std::string& text, const std::filesystem::path& base = "/hotel/audit") {
+  return ParseDayInput(text, "day.json", base, Windows1252());
+}
+
+using nlohmann::json;
+
+// A valid day with one posting; the patches add or replace members of the day
+// and of its posting.
+std::string Day(const json& dayPatch = json::object(), const json& postingPatch = json::object()) {
+  json posting = {{"exportAccountNumber", "3010"}, {"amount", "10.00"}};
+  posting.update(postingPatch);
+  json day = {{"businessDate", "2014-11-30"},
+              {"controlTotal", "10.00"},
+              {"exportFolder", "out"},
+              {"postings", json::array({posting})}};
+  day.update(dayPatch);
+  return day.dump();
+}
+
+std::string Posting(const json& postingPatch) { return Day(json::object(), postingPatch); }
+
+std::vector<std::string> ProblemsOf(const std::string& text) {
+  try {
+    Parse(text);
+  } catch (const DayInputError& e) {
+    return e.Problems();
+  }
+  return {};
+}
+
+TEST(DecimalAmount, ExactDecimalsBecomeTenThousandths) {
+  const struct {
+    const char* text;
+    std::int64_t count;
+  } cases[] = {
+      {"1234.5", 12'345'000},
+      {"-0.0001", -1},
+      {"0", 0},
+      {"-0", 0},
+      {"007.25", 72'500},
+      {"1.055", 10'550},
+      {"-12.3456", -123'456},
+      {"922337203685477.5807", kMax},
+      {"-922337203685477.5808", kMin},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_EQ(ParseDecimalAmount(c.text, &problem), c.count) << c.text << ": " << problem;
+  }
+}
+
+TEST(DecimalAmount, RejectsWhatIsNotAnExactAmountAndSaysWhy) {
+  const struct {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"12.34567", "more than four decimals"},
+      {"0.00000", "more than four decimals"},
+      {"922337203685477.5808", "out of range"},
+      {"-922337203685477.5809", "out of range"},
+      {"99999999999999999999", "out of range"},
+      {"", "not a decimal amount"},
+      {"-", "not a decimal amount"},
+      {"1.", "not a decimal amount"},
+      {".5", "not a decimal amount"},
+      {"+1", "not a decimal amount"},
+      {"--1", "not a decimal amount"},
+      {"1e3", "not a decimal amount"},
+      {"1,5", "not a decimal amount"},
+      {" 1", "not a decimal amount"},
+      {"1 ", "not a decimal amount"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_EQ(ParseDecimalAmount(c.text, &problem), std::nullopt) << c.text;
+    EXPECT_THAT(problem, HasSubstr(c.why)) << c.text;
+  }
+}
+
+TEST(DecimalAmount, FormattedAmountsReadBackExactly) {
+  for (std::int64_t count : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1},
+                             std::int64_t{10'550}, std::int64_t{12'345'000},
+                             std::int64_t{-123'456}, std::int64_t{-10'000}, kMax, kMin}) {
+    const std::string text = FormatAmount(count);
+    EXPECT_EQ(ParseDecimalAmount(text, nullptr), count) << text;
+    // Never fewer than two decimals: it reads as money.
+    ASSERT_NE(text.find('.'), std::string::npos) << text;
+    EXPECT_GE(text.size() - text.find('.') - 1, 2u) << text;
+  }
+  EXPECT_EQ(FormatAmount(12'345'000), "1234.50");
+  EXPECT_EQ(FormatAmount(-1), "-0.0001");
+}
+
+TEST(NumberAmount, NumbersCloseToFourDecimalsAreTakenAtTheirNearestValue) {
+  const struct {
+    double value;
+    std::int64_t count;
+  } cases[] = {
+      {0.1, 1'000}, {1234.5, 12'345'000}, {-0.0001, -1}, {1.055, 10'550}, {-2200.0, -22'000'000},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_EQ(AmountFromNumber(c.value, &problem), c.count) << c.value << ": " << problem;
+  }
+}
+
+TEST(NumberAmount, RejectsNumbersWithMoreDecimalsOrOutOfRange) {
+  const struct {
+    double value;
+    const char* why;
+  } cases[] = {
+      {0.00001, "more than four decimals"},
+      {12.34567, "more than four decimals"},
+      {1e300, "out of range"},
+      {-1e300, "out of range"},
+      {9.3e14, "out of range"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_EQ(AmountFromNumber(c.value, &problem), std::nullopt) << c.value;
+    EXPECT_THAT(problem, HasSubstr(c.why)) << c.value;
+  }
+}
+
+TEST(DayInput, DatesCountDaysFromTheLastDayOf1899) {
+  const struct {
+    int year, month, day;
+    double days;
+  } cases[] = {
+      {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1900, 3, 1, 61}, {2000, 2, 29, 36585},
+      {2014, 11, 30, 41973},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DaysSince1899(c.year, c.month, c.day), c.days) << c.year << "-" << c.month;
+  }
+}
+
+TEST(DayInput, ReadsEveryFieldOfAGoodDay) {
+  const DayInput day = Parse(R"({
+    "businessDate": "2014-11-30", "controlTotal": "1234.50", "departmentMode": 3,
+    "exportFolder": "out",
+    "postings": [
+      {"exportAccountNumber": "3010", "exportDepartmentNumber": "110",
+       "exportProjectCode": 12345, "accountText": "Logi", "amount": "1234.5"},
+      {"exportAccountNumber": "3990", "accountText": "Öresavrundning, återförd",
+       "amount": -0.0001, "exportProjectCode": -2147483648},
+      {"exportAccountNumber": "3020", "accountText": "Vad?", "amount": 12}
+    ]})");
+  EXPECT_EQ(day.year, 2014);
+  EXPECT_EQ(day.month, 11);
+  EXPECT_EQ(day.day, 30);
+  EXPECT_EQ(day.businessDate, DaysSince1899(2014, 11, 30));
+  EXPECT_EQ(day.controlTotal, 12'345'000);
+  EXPECT_EQ(day.departmentMode, 3);
+  EXPECT_EQ(day.exportFolder, std::filesystem::path("/hotel/audit/out"));
+  EXPECT_EQ(day.exportFolderAnsi, "/hotel/audit/out");
+  ASSERT_EQ(day.postings.size(), 3u);
+
+  EXPECT_EQ(day.postings[0].exportAccountNumber, "3010");
+  EXPECT_EQ(day.postings[0].exportDepartmentNumber, "110");
+  EXPECT_EQ(day.postings[0].exportProjectCode, 12345);
+  EXPECT_EQ(day.postings[0].accountText, "Logi");
+  EXPECT_EQ(day.postings[0].amount, 12'345'000);
+
+  // Optional fields default; texts arrive in the code page, one byte a letter.
+  EXPECT_EQ(day.postings[1].exportDepartmentNumber, "");
+  EXPECT_EQ(day.postings[1].exportProjectCode, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(day.postings[1].accountText, "\xD6resavrundning, \xE5terf\xF6rd");
+  EXPECT_EQ(day.postings[1].amount, -1);
+  // A '?' the operator typed is not a lost character.
+  EXPECT_EQ(day.postings[2].accountText, "Vad?");
+  EXPECT_EQ(day.postings[2].amount, 120'000);
+  EXPECT_EQ(day.postings[2].exportProjectCode, 0);
+}
+
+TEST(DayInput, DepartmentModeDefaultsToZeroAndPostingsMayBeEmpty) {
+  const DayInput day = Parse(
+      R"({"businessDate": "2014-11-29", "controlTotal": 0, "exportFolder": "x", "postings": []})");
+  EXPECT_EQ(day.departmentMode, 0);
+  EXPECT_EQ(day.controlTotal, 0);
+  EXPECT_TRUE(day.postings.empty());
+}
+
+TEST(DayInput, ExportFolderBecomesAbsoluteAndTidy) {
+  const struct {
+    const char* folder;
+    const char* expected;
+  } cases[] = {
+      {"out", "/hotel/audit/out"},
+      {"./out/", "/hotel/audit/out"},
+      {"../export/2014", "/hotel/export/2014"},
+      {"/srv/raindance/", "/srv/raindance"},
+      {"/srv//raindance/./in", "/srv/raindance/in"},
+  };
+  for (const auto& c : cases) {
+    const DayInput day = Parse(R"({"businessDate": "2014-11-30", "controlTotal": "0",
+      "exportFolder": ")" + std::string(c.folder) + R"(", "postings": []})");
+    EXPECT_EQ(day.exportFolder.string(), c.expected) << c.folder;
+    EXPECT_EQ(day.exportFolderAnsi, c.expected) << c.folder;
+  }
+}
+
+TEST(DayInput, TextsUpTo255BytesInTheCodePageFit) {
+  // 255 letters are 510 bytes of UTF-8 but 255 in Windows-1252.
+  std::string letters;
+  for (int i = 0; i < 255; ++i) letters += "\xC3\xA5";  // å
+  const DayInput day = Parse(Posting({{"accountText", letters}}));
+  EXPECT_EQ(day.postings[0].accountText, std::string(255, '\xE5'));
+}
+
+TEST(DayInput, EveryRejectionNamesTheFileAndTheField) {
+  const std::string long256(256, 'x');
+  const struct {
+    std::string text;
+    std::string field;  // the path the message must name
+    std::string why;
+  } cases[] = {
+      {Day({{"controlTotal", "12.34567"}}), "controlTotal", "\"12.34567\" has more than four decimals"},
+      {Day({{"departmentMode", 256}}), "departmentMode", "0 to 255"},
+      {Day({{"departmentMode", -1}}), "departmentMode", "0 to 255"},
+      {Day({{"departmentMode", 1.5}}), "departmentMode", "whole number"},
+      {Day({{"departmentMode", "1"}}), "departmentMode", "whole number"},
+      {Day({{"exportFolder", ""}}), "exportFolder", "not a folder"},
+      {Day({{"exportFolder", 7}}), "exportFolder", "not a folder"},
+      {Day({{"exportFolder", "ut\u03A9"}}), "exportFolder", "ANSI code page"},
+      {Day({{"exportFolder", long256}}), "exportFolder", "at most 255"},
+      {Day({{"businessDate", "2014-11-31"}}), "businessDate", "not a day of the calendar"},
+      {Day({{"businessDate", "2015-02-29"}}), "businessDate", "not a day of the calendar"},
+      {Day({{"businessDate", "30.11.2014"}}), "businessDate", "YYYY-MM-DD"},
+      {Day({{"businessDate", "2014-11-30T00:00"}}), "businessDate", "YYYY-MM-DD"},
+      {Day({{"businessDate", 41973}}), "businessDate", "YYYY-MM-DD"},
+      {Day({{"businessDate", "1899-12-31"}}), "businessDate", "before 1900"},
+      {Day({{"postings", json::object()}}), "postings", "not a list"},
+      {Day({{"controlTotals", "1"}}), "controlTotals", "unknown field"},
+      {R"({"controlTotal": "1", "exportFolder": "x", "postings": []})", "businessDate", "missing"},
+      {R"({"businessDate": "2014-11-30", "exportFolder": "x", "postings": []})", "controlTotal",
+       "missing"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "postings": []})", "exportFolder",
+       "missing"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x"})", "postings",
+       "missing"},
+      {Posting({{"amout", "1"}}), "postings[0].amout", "unknown field"},
+      {Posting({{"amount", "12.34567"}}), "postings[0].amount",
+       "\"12.34567\" has more than four decimals"},
+      {Posting({{"amount", 12.34567}}), "postings[0].amount", "more than four decimals"},
+      {Posting({{"amount", "1e3"}}), "postings[0].amount", "not a decimal amount"},
+      {Posting({{"amount", true}}), "postings[0].amount", "not an amount"},
+      {Posting({{"amount", 1e20}}), "postings[0].amount", "out of range"},
+      {Posting({{"amount", std::int64_t{922337203685478}}}), "postings[0].amount", "out of range"},
+      {Posting({{"exportAccountNumber", 3010}}), "postings[0].exportAccountNumber",
+       "not a text"},
+      {Posting({{"exportDepartmentNumber", nullptr}}), "postings[0].exportDepartmentNumber",
+       "not a text"},
+      {Posting({{"exportProjectCode", std::int64_t{2147483648}}}), "postings[0].exportProjectCode",
+       "-2147483648 to 2147483647"},
+      {Posting({{"exportProjectCode", "12345"}}), "postings[0].exportProjectCode",
+       "whole number"},
+      {Posting({{"accountText", "Ωmega"}}), "postings[0].accountText",
+       "cannot be written in the ANSI code page"},
+      {Posting({{"accountText", "\xF0\x9F\x98\x80"}}), "postings[0].accountText",
+       "cannot be written in the ANSI code page"},
+      {Posting({{"accountText", "Logi\r\n21"}}), "postings[0].accountText",
+       "control character"},
+      {Posting({{"accountText", long256}}), "postings[0].accountText",
+       "256 bytes"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x",
+           "postings": [{"exportAccountNumber": "1", "amount": "1"}, 7]})",
+       "postings[1]", "not an object"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x",
+           "postings": [{"amount": "1"}]})",
+       "postings[0].exportAccountNumber", "missing"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x",
+           "postings": [{"exportAccountNumber": "1"}]})",
+       "postings[0].amount", "missing"},
+      {"[1, 2]", "top level", "not an object"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> problems = ProblemsOf(c.text);
+    ASSERT_EQ(problems.size(), 1u) << c.text << "\n" << ::testing::PrintToString(problems);
+    EXPECT_THAT(problems[0], StartsWith("day.json: " + c.field + ": ")) << c.text;
+    EXPECT_THAT(problems[0], HasSubstr(c.why)) << c.text;
+  }
+}
+
+TEST(DayInput, ReportsEveryProblemOfTheFileAtOnce) {
+  const std::vector<std::string> problems = ProblemsOf(R"({
+    "businessDate": "2014-13-01", "controlTotal": "x", "exportFolder": "out", "extra": 1,
+    "postings": [{"exportAccountNumber": "1", "amount": "1"},
+                 {"exportAccountNumber": "2", "amount": "0.123456"},
+                 {"exportAccountNumber": "3", "amount": "1", "accountText": "€ ok"},
+                 {"exportAccountNumber": "Ω", "amount": "1"}]})");
+  EXPECT_THAT(problems, ::testing::UnorderedElementsAre(
+                            StartsWith("day.json: businessDate: "),
+                            StartsWith("day.json: controlTotal: "),
+                            StartsWith("day.json: extra: "),
+                            StartsWith("day.json: postings[1].amount: "),
+                            StartsWith("day.json: postings[3].exportAccountNumber: ")));
+}
+
+TEST(DayInput, BrokenJsonNamesTheFileAndWhere) {
+  const std::vector<std::string> problems = ProblemsOf("{\"businessDate\": \"2014-11-30\",\n");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0], StartsWith("day.json: "));
+  EXPECT_THAT(problems[0], HasSubstr("line 2"));
+}
+
+TEST(DayInput, ARelativeExportFolderBelongsToTheDayFilesFolder) {
+  rt::platform::testing::TempFolder temp;
+  std::filesystem::create_directories(temp.Join("days"));
+  const std::string file = temp.Join("days/2014-11-30.json");
+  rt::platform::testing::WriteBytes(file, Day());
+
+  const DayInput day = LoadDayInput(file, Windows1252());
+  EXPECT_EQ(day.exportFolder, std::filesystem::path(temp.Join("days/out")));
+}
+
+TEST(DayInput, AFileThatCannotBeReadIsNamed) {
+  rt::platform::testing::TempFolder temp;
+  for (const std::string& file : {temp.Join("missing.json"), temp.Path()}) {
+    try {
+      LoadDayInput(file, Windows1252());
+      ADD_FAILURE() << file << " was accepted";
+    } catch (const DayInputError& e) {
+      ASSERT_EQ(e.Problems().size(), 1u);
+      EXPECT_THAT(e.Problems()[0], StartsWith(file + ": "));
+    }
+  }
+}
+
+TEST(DayInput, AnExportFolderTooLongOnceAbsoluteIsRejected) {
+  // 200 bytes fit as written but not below a 100-byte base folder.
+  const std::string folder(200, 'f');
+  const std::string text = R"({"businessDate": "2014-11-30", "controlTotal": "0", "exportFolder": ")" +
+                           folder + R"(", "postings": []})";
+  EXPECT_NO_THROW(Parse(text, "/h"));
+  try {
+    Parse(text, "/" + std::string(99, 'b'));
+    ADD_FAILURE() << "accepted";
+  } catch (const DayInputError& e) {
+    ASSERT_EQ(e.Problems().size(), 1u);
+    EXPECT_THAT(e.Problems()[0], StartsWith("day.json: exportFolder: "));
+    EXPECT_THAT(e.Problems()[0], HasSubstr("at most 255"));
+  }
+}
+
+}  // namespace
+}  // namespace rt::host
