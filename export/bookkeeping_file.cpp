@@ -62,11 +62,15 @@ void SetVars(BookKeepingRecord& record) {
 }
 
 void Open(BookKeepingRecord& record) {
+  // Opening starts the file anew: whatever the area held is closed first, so a
+  // failed open leaves no earlier file for the next calls to write into.
+  FileArea area(record.ExportFileArea());
+  area.CloseAny();
   const String folder = record.ExportFolder();
   const String path = DailyFileName(folder, record.BusinessDate());
   // Whether the folder could be made shows in the file's creation below.
   if (tools::HasVisibleText(folder)) tools::ForceDir(folder);
-  FileArea(record.ExportFileArea()).Attach(ExportFile::Create(path));
+  area.Attach(ExportFile::Create(path));
 }
 
 void WriteHeader(BookKeepingRecord& record) {

@@ -56,19 +56,23 @@ void ExportFile::WriteRecord(std::string_view bytes) {
 
 void ExportFile::Close() { file_->Close(); }
 
-void FileArea::Attach(std::unique_ptr<ExportFile> file) {
+void FileArea::CloseAny() noexcept {
   OpenFiles& files = Files();
-  if (const std::uint32_t old = NumberIn(area_); old != 0) {
-    // Reopening an open file starts it anew, so the old one is closed.
-    if (auto it = files.byNumber.find(old); it != files.byNumber.end()) {
-      std::unique_ptr<ExportFile> previous = std::move(it->second);
-      files.byNumber.erase(it);
-      try {
-        previous->Close();
-      } catch (...) {
-      }
+  if (auto it = files.byNumber.find(NumberIn(area_)); it != files.byNumber.end()) {
+    std::unique_ptr<ExportFile> previous = std::move(it->second);
+    files.byNumber.erase(it);
+    try {
+      previous->Close();
+    } catch (...) {
+      // Everything it holds was written whole; a failing close loses nothing more.
     }
   }
+  std::memset(area_, 0, sizeof kMark + sizeof(std::uint32_t));
+}
+
+void FileArea::Attach(std::unique_ptr<ExportFile> file) {
+  CloseAny();
+  OpenFiles& files = Files();
   const std::uint32_t number = ++files.lastNumber;
   files.byNumber[number] = std::move(file);
   std::memcpy(area_, kMark, sizeof kMark);

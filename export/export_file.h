@@ -36,12 +36,14 @@ class ExportFile {
 
 // The 730-byte area a host record reserves for the open file. It holds a mark
 // and the number of a file the module keeps open; only numbers the module
-// handed out in this load lead to a file, so a zeroed, stale or copied-over
-// area reads as "not open" instead of leading to a wrong file.
+// handed out in this load and not yet closed lead to a file, so a zeroed or
+// stale area reads as "not open" instead of leading to a wrong file.
 class FileArea {
  public:
   explicit FileArea(std::uint8_t* area) : area_(area) {}
 
+  // Closes the file the area holds, if any, and leaves the area closed.
+  void CloseAny() noexcept;
   // Keeps the file in the area; a file the area still held is closed first.
   void Attach(std::unique_ptr<ExportFile> file);
   // The open file; throws "File not open" when there is none.

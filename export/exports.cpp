@@ -12,7 +12,6 @@
 
 namespace {
 
-using rt::String;
 using rt::exporting::BookKeepingRecord;
 using rt::exporting::InvoiceRecord;
 
@@ -21,9 +20,9 @@ RtBoolean Guarded(const char16_t* failure, Work&& work) noexcept {
   try {
     return work() ? 1 : 0;
   } catch (const std::exception& e) {
-    rt::tools::LogError(failure + rt::FromUtf8(e.what()));
+    rt::tools::LogErrorWithReason(failure, e.what());
   } catch (...) {
-    rt::tools::LogError(String(failure) + u"Unknown error");
+    rt::tools::LogErrorWithReason(failure, "Unknown error");
   }
   return 0;
 }

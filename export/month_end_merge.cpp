@@ -31,7 +31,8 @@ std::string AsCrLfLines(const std::string& content) {
   return out;
 }
 
-String MessageOf(const std::exception& e) { return FromUtf8(e.what()); }
+constexpr char16_t kMergeFailure[] =
+    u"Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - ";
 
 }  // namespace
 
@@ -62,7 +63,7 @@ bool MonthEndMerge(BookKeepingRecord& record) noexcept {
       try {
         lines = AsCrLfLines(env.ReadWholeFile(folder + kPathDelimiter + entry.name));
       } catch (const std::exception& e) {
-        tools::LogError(u"Error : Transfer error in file - \"" + entry.name + u"\" - " + MessageOf(e));
+        tools::LogErrorWithReason(u"Error : Transfer error in file - \"" + entry.name + u"\" - ", e.what());
         continue;
       }
       monthly->Append(lines);
@@ -71,11 +72,9 @@ bool MonthEndMerge(BookKeepingRecord& record) noexcept {
     closing->Close();
     return true;
   } catch (const std::exception& e) {
-    tools::LogError(u"Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - " +
-                    MessageOf(e));
+    tools::LogErrorWithReason(kMergeFailure, e.what());
   } catch (...) {
-    tools::LogError(
-        u"Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - Unknown error");
+    tools::LogErrorWithReason(kMergeFailure, "Unknown error");
   }
   if (monthly) {
     try {

@@ -87,7 +87,7 @@ class Env {
   virtual std::string ReadWholeFile(const String& path) = 0;
   virtual void DeleteFile(const String& path) = 0;
   // Entries of every kind in folder whose names match pattern ('?' one
-  // character, '*' any run), sorted by name. A folder that cannot be read
+  // character, '*' any run: MatchesWildcard), sorted by name. A folder that cannot be read
   // yields no entries, as a failed search does.
   virtual std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) = 0;
 

@@ -131,6 +131,14 @@ void LogError(const String& message) noexcept {
   }
 }
 
+void LogErrorWithReason(StringView prefix, const char* reason) noexcept {
+  try {
+    LogError(String(prefix) + FromUtf8(reason != nullptr ? reason : "Unknown error"));
+  } catch (...) {
+    // Out of memory or descriptors: there is nothing left to log with.
+  }
+}
+
 void LogErrorAndShow(const String& message) noexcept {
   LogError(message);
   try {

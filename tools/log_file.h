@@ -14,6 +14,9 @@ inline constexpr int kLogCleanUpHorizonDays = 720;
 
 // One line in the host's log of today.
 void LogError(const String& message) noexcept;
+// LogError of prefix followed by a reason in UTF-8 (an exception's what());
+// building the text is inside the guard too, for error paths.
+void LogErrorWithReason(StringView prefix, const char* reason) noexcept;
 // LogError, then the message as given in a message box.
 void LogErrorAndShow(const String& message) noexcept;
 

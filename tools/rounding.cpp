@@ -2,8 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace rt::tools {
+
+// The files depend on rounding on the 64-bit mantissa of the x87 extended type.
+static_assert(std::numeric_limits<long double>::digits == 64, "RoundToDecimals needs 80-bit extended precision");
+
 namespace {
 
 // 10^n, exact in the 64-bit mantissa for n up to 27.

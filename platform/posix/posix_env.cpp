@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "platform/posix/posix_code_page.h"
 #include "platform/posix/posix_time_locale.h"
+#include "platform/wildcard.h"
 
 namespace rt::platform {
 
@@ -204,17 +204,17 @@ std::vector<DirEntry> PosixEnv::FindFiles(const String& folder, const String& pa
   const std::string nativeFolder = folder.empty() ? std::string(".") : Native(folder);
   DIR* dir = ::opendir(nativeFolder.c_str());
   if (dir == nullptr) return entries;
-  const std::string nativePattern = Native(pattern);
   while (const struct dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (::fnmatch(nativePattern.c_str(), name.c_str(), FNM_NOESCAPE) != 0) continue;
+    String text = FromUtf8(name);
+    if (!MatchesWildcard(text, pattern)) continue;
     bool isDirectory = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat st {};
       isDirectory = ::stat((nativeFolder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    entries.push_back({FromUtf8(name), isDirectory});
+    entries.push_back({std::move(text), isDirectory});
   }
   ::closedir(dir);
   // Directory order is arbitrary here; name order is what an NTFS search gives.

@@ -45,7 +45,13 @@ String PosixTimeLocale::FromLocaleText(const char* text) const {
 
 String PosixTimeLocale::FullMonthName(int month) const {
   if (month < 1 || month > 12) throw IoError("Month out of range: " + std::to_string(month));
+#ifdef ALTMON_1
+  // The name standing alone: where a language inflects month names, MON_n is
+  // the form used inside a date, and the monthly file takes the plain one.
+  return FromLocaleText(nl_langinfo_l(static_cast<nl_item>(ALTMON_1 + month - 1), locale_));
+#else
   return FromLocaleText(nl_langinfo_l(static_cast<nl_item>(MON_1 + month - 1), locale_));
+#endif
 }
 
 String PosixTimeLocale::FormatLongTime(const LocalTime& time) const {

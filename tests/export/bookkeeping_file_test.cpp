@@ -125,6 +125,27 @@ TEST_F(BookKeepingTest, ReopeningTheSameDateStartsTheFileAnew) {
                 Record("21 3010    10              second run                    000000000000200+HO"));
 }
 
+TEST_F(BookKeepingTest, AFailedOpenLeavesNoEarlierFileToWriteInto) {
+  Begin();
+  ASSERT_TRUE(Line({"3010", "1", 0, "day 28", 10000}));
+  // The next day on the same record, with a folder that cannot be made.
+  WriteBytes(dir.Join("blocked"), "a file, not a folder");
+  record.PutShortString(BK::kExportFolder, dir.Join("blocked/Export"));
+  record.Put<double>(BK::kBusinessDate, k28November2014 + 1);
+  EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);
+  EXPECT_EQ(WriteBookKeepingHeader(record.Data()), 0);
+  EXPECT_FALSE(Line({"3010", "1", 0, "day 29", 20000}));
+  EXPECT_EQ(CloseBookKeepingFile(record.Data()), 0);
+
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "A20141128\r\n" +
+                Record("21 3010    10              day 28                        000000000000100+HO"));
+  const std::vector<std::string> messages = LogMessages();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[1], "Error : Cannot write RaindanceTarnholme Header. - File not open");
+  EXPECT_EQ(messages[3], "Error : Cannot close RaindanceTarnholme Bookkeeping Export File. - File not open");
+}
+
 TEST_F(BookKeepingTest, TheFooterBalancesAgainstTheRunningSumSinceTheLastReset) {
   Begin();
   ASSERT_TRUE(Line({"3010", "1", 0, "a", 10550}));   // 1.055 counts as 1.05

@@ -31,7 +31,10 @@ class ExportTest : public ::testing::Test {
     if (!platform::testing::Exists(path)) return messages;
     std::istringstream in(platform::testing::ReadBytes(path));
     for (std::string line; std::getline(in, line);) {
-      EXPECT_EQ(line.back(), '\r') << line;
+      if (line.empty() || line.back() != '\r') {
+        ADD_FAILURE() << "log line without CR LF: " << line;
+        continue;
+      }
       line.pop_back();
       const std::size_t tab = line.find('\t');
       std::string body = line.substr(tab + 1);
