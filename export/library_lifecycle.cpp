@@ -19,12 +19,13 @@ void FinalizeModule() noexcept {
 
 }  // namespace rt::exporting
 
-#if !defined(_WIN32)
 namespace {
 
 // Constructed when the library is loaded and destroyed when it is unloaded
-// (dlclose, or the process's exit). The singletons the unload uses are
-// created first, so they are destroyed only after it.
+// (dlclose or FreeLibrary, or the process's exit). The singletons the unload
+// uses are created first, so they are destroyed only after it. On Windows this
+// runs inside the loader's lock, so it only builds objects: no thread, no COM,
+// no other library.
 struct LibraryLifetime {
   LibraryLifetime() {
     rt::platform::SystemEnv();
@@ -39,4 +40,3 @@ struct LibraryLifetime {
 const LibraryLifetime g_lifetime;
 
 }  // namespace
-#endif

@@ -34,4 +34,7 @@ class AnsiCodec {
   std::vector<std::int16_t> encode_;  // by code unit; -1: not representable
 };
 
+// Windows-1252, the code page of the hotel's files, from the system's own tables.
+AnsiCodec Windows1252Codec();
+
 }  // namespace rt::platform

@@ -85,7 +85,7 @@ class Env {
   virtual void CreateDirectories(const String& path) = 0;
   virtual std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) = 0;
   virtual std::string ReadWholeFile(const String& path) = 0;
-  virtual void DeleteFile(const String& path) = 0;
+  virtual void RemoveFile(const String& path) = 0;
   // Entries of every kind in folder whose names match pattern ('?' one
   // character, '*' any run: MatchesWildcard), sorted by name. A folder that cannot be read
   // yields no entries, as a failed search does.
@@ -139,7 +139,7 @@ class EnvWrapper : public Env {
     return target_.OpenWritableFile(path, mode);
   }
   std::string ReadWholeFile(const String& path) override { return target_.ReadWholeFile(path); }
-  void DeleteFile(const String& path) override { target_.DeleteFile(path); }
+  void RemoveFile(const String& path) override { target_.RemoveFile(path); }
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override {
     return target_.FindFiles(folder, pattern);
   }

@@ -69,7 +69,7 @@ void CleanUpOldLogs(const String& folder, const String& name, int retentionDays)
     const TDateTime now = ToDateTime(env.Now());
     auto remove = [&env](const String& path) {
       try {
-        if (env.FileExists(path)) env.DeleteFile(path);
+        if (env.FileExists(path)) env.RemoveFile(path);
       } catch (const std::exception&) {
         // A file we cannot delete stays; the next clean-up tries again.
       }

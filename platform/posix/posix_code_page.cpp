@@ -61,3 +61,7 @@ AnsiCodec AnsiCodecForSetting(const std::optional<std::string>& setting, std::st
 }
 
 }  // namespace rt::platform::posix
+
+namespace rt::platform {
+AnsiCodec Windows1252Codec() { return posix::AnsiCodecForSetting(std::nullopt, nullptr); }
+}  // namespace rt::platform

@@ -194,7 +194,7 @@ std::string PosixEnv::ReadWholeFile(const String& path) {
   return content;
 }
 
-void PosixEnv::DeleteFile(const String& path) {
+void PosixEnv::RemoveFile(const String& path) {
   if (::unlink(Native(path).c_str()) != 0) ThrowErrno("Cannot delete", path, errno);
 }
 

@@ -22,7 +22,7 @@ class PosixEnv final : public Env {
   void CreateDirectories(const String& path) override;
   std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) override;
   std::string ReadWholeFile(const String& path) override;
-  void DeleteFile(const String& path) override;
+  void RemoveFile(const String& path) override;
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override;
 
   // Windows-1252, or the code page MORVANE_ANSI_CODEPAGE names; read once.

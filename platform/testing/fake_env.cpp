@@ -1,7 +1,5 @@
 #include "platform/testing/fake_env.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/posix/posix_code_page.h"
+#include <random>
 
 namespace rt::platform::testing {
 namespace {
@@ -37,7 +35,7 @@ class FakeEnv::FaultyFile final : public WritableFile {
       fault_.bytesBeforeFailure -= bytes.size();
       return;
     }
-    inner_->Append(bytes.substr(0, fault_.bytesBeforeFailure));
+    inner_->Append(bytes.substr(0, static_cast<std::size_t>(fault_.bytesBeforeFailure)));
     fault_.bytesBeforeFailure = 0;
     throw IoError("Cannot write: No space left on device");
   }
@@ -89,7 +87,7 @@ String FakeEnv::FullMonthName(int month) {
 String FakeEnv::FormatLongTime(const LocalTime& time) { return longTime(time); }
 
 const AnsiCodec& FakeEnv::Ansi() {
-  if (!codec) codec.emplace(posix::AnsiCodecForSetting(std::nullopt, nullptr));
+  if (!codec) codec.emplace(Windows1252Codec());
   return *codec;
 }
 
@@ -115,10 +113,16 @@ void FakeEnv::CreateDirectories(const String& path) {
 }
 
 TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/rt-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("rt-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder() {

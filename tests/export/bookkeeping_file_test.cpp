@@ -35,7 +35,8 @@ class BookKeepingTest : public ExportTest {
   }
 
   std::string Folder() const { return dir.Join("Ekonomi/Export"); }
-  std::string DailyFile(const std::string& date = "20141128") const { return Folder() + "/PICB" + date + ".TXT"; }
+  // The name as the library builds it.
+  std::string DailyFile(const std::string& date = "20141128") const { return Folder() + kSep + "PICB" + date + ".TXT"; }
 
   void Fill(const PostingInput& p) {
     record.PutShortString(BK::kExportAccountNumber, p.account);
@@ -100,12 +101,12 @@ TEST_F(BookKeepingTest, NamesTheFileAfterTheBusinessDate) {
 
 TEST_F(BookKeepingTest, ABlankFolderMeansTheRootFolder) {
   record.PutShortString(BK::kExportFolder, "");
-  env.failOpenFor = {u"/PICB20141128.TXT"};  // never write into the real root
+  env.failOpenFor = {FromUtf8(kSep + "PICB20141128.TXT")};  // never write into the real root
   EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);
   ASSERT_EQ(LogMessages().size(), 1u);
   EXPECT_EQ(LogMessages()[0],
             "Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Cannot open "
-            "\"/PICB20141128.TXT\": Permission denied");
+            "\"" + kSep + "PICB20141128.TXT\": Permission denied");
 }
 
 TEST_F(BookKeepingTest, ReopeningTheSameDateStartsTheFileAnew) {
@@ -183,9 +184,14 @@ TEST_F(BookKeepingTest, AFolderThatCannotBeCreatedFailsTheOpen) {
   WriteBytes(dir.Join("Ekonomi"), "a file, not a folder");
   EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);
   EXPECT_EQ(WriteBookKeepingHeader(record.Data()), 0);
+#if defined(_WIN32)
+  const std::string reason = "Path not found";
+#else
+  const std::string reason = "Not a directory";
+#endif
   const std::vector<std::string> expected = {
       "Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Cannot open \"" + DailyFile() +
-          "\": Not a directory",
+          "\": " + reason,
       "Error : Cannot write RaindanceTarnholme Header. - File not open",
   };
   EXPECT_EQ(LogMessages(), expected);

@@ -14,6 +14,13 @@
 
 namespace rt::testing {
 
+// What the library puts between a folder and a file name.
+#if defined(_WIN32)
+inline const std::string kSep = "\\";
+#else
+inline const std::string kSep = "/";
+#endif
+
 class ExportTest : public ::testing::Test {
  protected:
   ExportTest() : scoped_(env) {

@@ -5,7 +5,11 @@
 
 #include "export/RaindanceTarnholme.h"
 #include "export/month_end_merge.h"
+#if defined(_WIN32)
+#include "platform/win32/win32_time_locale.h"
+#else
 #include "platform/posix/posix_time_locale.h"
+#endif
 #include "tests/export/export_fixture.h"
 #include "tools/date_helpers.h"
 
@@ -40,9 +44,15 @@ class MonthEndMergeTest : public ExportTest {
     closeResult = CloseBookKeepingFile(record.Data());
   }
 
+  // The system's month names of a locale ("sv_SE.UTF-8" is "sv-SE" on Windows).
   void UseLocale(const std::string& name) {
+#if defined(_WIN32)
+    const platform::win32::Win32TimeLocale locale(std::wstring(name.begin(), name.begin() + 2) + L"-" +
+                                                  std::wstring(name.begin() + 3, name.begin() + 5));
+#else
     platform::posix::PosixTimeLocale locale(name);
     ASSERT_EQ(locale.Name(), name) << "locale " << name << " is not installed; run scripts/install-deps";
+#endif
     for (int m = 1; m <= 12; ++m) env.monthNames[static_cast<std::size_t>(m - 1)] = locale.FullMonthName(m);
   }
 
@@ -153,7 +163,9 @@ TEST_F(MonthEndMergeTest, AnUnreadableDailyFileIsReportedAndTheOthersMerged) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("Error : Transfer error in file - \"PICB20141102.TXT\" - Cannot read \"", 0), 0u)
       << messages[0];
+#if !defined(_WIN32)
   EXPECT_NE(messages[0].find("Is a directory"), std::string::npos) << messages[0];
+#endif
   EXPECT_EQ(messages[1].rfind("Error : Transfer error in file - \"PICB20141103.TXT\" - ", 0), 0u) << messages[1];
 }
 

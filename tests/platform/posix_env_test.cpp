@@ -85,9 +85,9 @@ TEST_F(PosixEnvTest, ReadsWholeFilesAndReportsWhatCannotBeRead) {
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
   }
-  env.DeleteFile(P("data"));
+  env.RemoveFile(P("data"));
   EXPECT_FALSE(Exists(dir.Join("data")));
-  EXPECT_THROW(env.DeleteFile(P("data")), IoError);
+  EXPECT_THROW(env.RemoveFile(P("data")), IoError);
 }
 
 TEST_F(PosixEnvTest, FindFilesMatchesWildcardsAndReturnsEveryKindSortedByName) {

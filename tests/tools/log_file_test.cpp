@@ -169,6 +169,12 @@ TEST(ExeBaseName, KeepsTheFileNameBeforeItsFirstDot) {
   for (const Case& c : cases) EXPECT_EQ(ExeBaseName(c.path), c.name) << ToUtf8(c.path);
 }
 
+#if defined(_WIN32)
+TEST(LogNameOfHost, IsTheExeBaseNameOnWindows) {
+  EXPECT_EQ(LogNameOfHost(u"C:\\Hotel\\NightAudit.exe"), u"NightAudit");
+  EXPECT_EQ(LogNameOfHost(u"C:\\Hotel\\nightaudit"), u"");
+}
+#else
 TEST(LogNameOfHost, APosixHostWithoutExtensionKeepsItsName) {
   EXPECT_EQ(LogNameOfHost(u"/opt/hotel/nightaudit"), u"nightaudit");
   EXPECT_EQ(LogNameOfHost(u"/opt/hotel.d/nightaudit"), u"nightaudit");
@@ -180,6 +186,7 @@ TEST_F(LogFileTest, AHostNameWithoutDotsNamesItsOwnLog) {
   LogError(u"x");
   EXPECT_TRUE(Exists(LogPath("20141130", "nightaudit")));
 }
+#endif
 
 }  // namespace
 }  // namespace rt::tools
