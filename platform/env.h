@@ -75,7 +75,8 @@ class Env {
 
   // Process.
   virtual String CurrentDirectory() = 0;
-  virtual String MainModulePath() = 0;  // the host executable, not this library
+  virtual String MainModulePath() = 0;     // the host executable, not this library
+  virtual String LibraryModulePath() = 0;  // the module holding this code (the library, once built as one)
   virtual std::optional<String> EnvironmentVariable(const String& name) = 0;
 
   // Files and folders.
@@ -129,6 +130,7 @@ class EnvWrapper : public Env {
   void SleepMilliseconds(int ms) override { target_.SleepMilliseconds(ms); }
   String CurrentDirectory() override { return target_.CurrentDirectory(); }
   String MainModulePath() override { return target_.MainModulePath(); }
+  String LibraryModulePath() override { return target_.LibraryModulePath(); }
   std::optional<String> EnvironmentVariable(const String& name) override {
     return target_.EnvironmentVariable(name);
   }

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_env.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -137,6 +138,17 @@ String PosixEnv::MainModulePath() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+String PosixEnv::LibraryModulePath() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&SystemEnv), &info) == 0 || info.dli_fname == nullptr) {
+    throw IoError("Cannot find the library's own path");
+  }
+  // The main program's objects report argv[0]'s form; make it absolute.
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+  return FromUtf8(ec ? std::string(info.dli_fname) : path.string());
 }
 
 std::optional<String> PosixEnv::EnvironmentVariable(const String& name) {

@@ -30,6 +30,8 @@ class FakeEnv : public EnvWrapper {
   String mainModulePath = u"/opt/hotel/NightAudit.exe";
   String CurrentDirectory() override { return currentDirectory; }
   String MainModulePath() override { return mainModulePath; }
+  String libraryModulePath = u"/opt/hotel/Export_Economy_RaindanceTarnholme.so";
+  String LibraryModulePath() override { return libraryModulePath; }
 
   // Locale: English month names and a 24-hour HH:MM:SS long time by default.
   std::vector<String> monthNames;

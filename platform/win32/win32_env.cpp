@@ -131,6 +131,24 @@ String Win32Env::MainModulePath() {
   }
 }
 
+String Win32Env::LibraryModulePath() {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&SystemEnv), &module)) {
+    throw IoError("Cannot find the library's own module: " + ErrorMessage(GetLastError()));
+  }
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) throw IoError("Cannot read the library's path: " + ErrorMessage(GetLastError()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return FromWide(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::optional<String> Win32Env::EnvironmentVariable(const String& name) {
   const std::wstring wideName = NativePath(name);
   const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);

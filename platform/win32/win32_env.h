@@ -15,6 +15,7 @@ class Win32Env final : public Env {
 
   String CurrentDirectory() override;
   String MainModulePath() override;
+  String LibraryModulePath() override;
   std::optional<String> EnvironmentVariable(const String& name) override;
 
   bool DirectoryExists(const String& path) override;

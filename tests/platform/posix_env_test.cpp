@@ -114,6 +114,8 @@ TEST_F(PosixEnvTest, FindFilesMatchesWildcardsAndReturnsEveryKindSortedByName) {
 TEST_F(PosixEnvTest, KnowsTheProcessItRunsIn) {
   const std::string exe = ToUtf8(env.MainModulePath());
   EXPECT_EQ(std::filesystem::path(exe).filename(), "rt_platform_tests");
+  // Linked into the test program here, so the code's module is the program.
+  EXPECT_EQ(env.LibraryModulePath(), env.MainModulePath());
   EXPECT_EQ(ToUtf8(env.CurrentDirectory()), std::filesystem::current_path().string());
   ::setenv("RT_TEST_VARIABLE", "v\xC3\xA5", 1);
   EXPECT_EQ(env.EnvironmentVariable(u"RT_TEST_VARIABLE"), String(u"v\u00E5"));

@@ -65,6 +65,7 @@ TEST_F(Win32EnvTest, FindFilesReturnsEveryKindOfEntrySortedByName) {
 
 TEST_F(Win32EnvTest, KnowsTheProcessAndItsClock) {
   EXPECT_NE(ToUtf8(env.MainModulePath()).find("rt_platform_tests.exe"), std::string::npos);
+  EXPECT_EQ(env.LibraryModulePath(), env.MainModulePath());  // linked into the program here
   EXPECT_FALSE(env.CurrentDirectory().empty());
   SetEnvironmentVariableW(L"RT_TEST_VARIABLE", L"v\u00E5");
   EXPECT_EQ(env.EnvironmentVariable(u"RT_TEST_VARIABLE"), String(u"v\u00E5"));
