@@ -11,6 +11,30 @@ static_assert(std::numeric_limits<long double>::digits == 64, "RoundToDecimals n
 
 namespace {
 
+// The x87 unit rounds to the precision and in the direction its control word
+// says, and a host may have set either differently (53-bit precision is common
+// on Windows). For the time of a rounding the unit works in full extended
+// precision, to nearest; the host's setting is restored afterwards.
+class ExtendedPrecisionScope {
+ public:
+#if defined(__i386__) || defined(__x86_64__)
+  ExtendedPrecisionScope() {
+    __asm__ volatile("fnstcw %0" : "=m"(saved_));
+    // Precision control 11 (64-bit mantissa), rounding control 00 (nearest).
+    const unsigned short wanted = static_cast<unsigned short>((saved_ & ~0x0F00u) | 0x0300u);
+    __asm__ volatile("fldcw %0" : : "m"(wanted));
+  }
+  ~ExtendedPrecisionScope() { __asm__ volatile("fldcw %0" : : "m"(saved_)); }
+
+ private:
+  unsigned short saved_ = 0;
+#else
+  ExtendedPrecisionScope() = default;
+#endif
+  ExtendedPrecisionScope(const ExtendedPrecisionScope&) = delete;
+  ExtendedPrecisionScope& operator=(const ExtendedPrecisionScope&) = delete;
+};
+
 // 10^n, exact in the 64-bit mantissa for n up to 27.
 long double PowerOfTen(int n) {
   long double p = 1.0L;
@@ -21,6 +45,7 @@ long double PowerOfTen(int n) {
 }  // namespace
 
 long double RoundToDecimals(long double value, int decimals) {
+  const ExtendedPrecisionScope precision;
   const int n = std::abs(decimals);
   const long double power = PowerOfTen(n);
   const long double up = decimals >= 0 ? power : 1.0L / power;
@@ -30,6 +55,7 @@ long double RoundToDecimals(long double value, int decimals) {
 }
 
 Currency RoundToDecimals(Currency value, int decimals) {
+  const ExtendedPrecisionScope precision;
   return Currency::FromExtended(RoundToDecimals(value.ToExtended(), decimals));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace rt::tools {
 namespace {
 
@@ -26,6 +28,39 @@ TEST(RoundToDecimals, CurrencyAmountsRoundOnTheirBinaryValue) {
     EXPECT_EQ(RoundToDecimals(Currency::FromCount(c.count), 2).Count(), c.rounded);
   }
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// What a host may leave in the x87 control word: 53-bit precision (usual on
+// Windows) and rounding towards zero.
+class HostControlWord {
+ public:
+  explicit HostControlWord(unsigned short word) {
+    __asm__ volatile("fnstcw %0" : "=m"(saved_));
+    __asm__ volatile("fldcw %0" : : "m"(word));
+  }
+  ~HostControlWord() { __asm__ volatile("fldcw %0" : : "m"(saved_)); }
+  static unsigned short Current() {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+  }
+
+ private:
+  unsigned short saved_ = 0;
+};
+
+TEST(RoundToDecimals, IgnoresTheHostsPrecisionAndRoundingSettings) {
+  for (const unsigned short word : std::initializer_list<unsigned short>{0x027F /* 53-bit */, 0x0E7F /* 53-bit, towards zero */, 0x007F /* 24-bit */}) {
+    SCOPED_TRACE(word);
+    HostControlWord host(word);
+    EXPECT_EQ(RoundToDecimals(Currency::FromCount(10550), 2).Count(), 10500);
+    EXPECT_EQ(RoundToDecimals(Currency::FromCount(10650), 2).Count(), 10700);
+    EXPECT_EQ(RoundToDecimals(Currency::FromCount(150), 2).Count(), 200);
+    EXPECT_EQ(RoundToDecimals(Currency::FromCount(2950), 2).Count(), 2900);
+    EXPECT_EQ(HostControlWord::Current(), word);  // the host's setting is back
+  }
+}
+#endif
 
 TEST(RoundToDecimals, ExtendedValuesTieToEven) {
   EXPECT_EQ(RoundToDecimals(2.5L, 0), 2.0L);
