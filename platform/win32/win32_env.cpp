@@ -92,6 +92,20 @@ class Win32WritableFile final : public WritableFile {
   String path_;
 };
 
+// The file of a module; nullptr is the program itself.
+String ModuleFileName(HMODULE module) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) throw IoError("Cannot read a module's path: " + ErrorMessage(GetLastError()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return FromWide(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 DWORD Attributes(const String& path) {
   if (path.empty() || path.find(u'\0') != String::npos) return INVALID_FILE_ATTRIBUTES;
   return GetFileAttributesW(Wide(path).c_str());
@@ -118,18 +132,7 @@ String Win32Env::CurrentDirectory() {
   return FromWide(buffer);
 }
 
-String Win32Env::MainModulePath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) throw IoError("Cannot read the program's path: " + ErrorMessage(GetLastError()));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return FromWide(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
+String Win32Env::MainModulePath() { return ModuleFileName(nullptr); }
 
 String Win32Env::LibraryModulePath() {
   HMODULE module = nullptr;
@@ -137,16 +140,7 @@ String Win32Env::LibraryModulePath() {
                           reinterpret_cast<LPCWSTR>(&SystemEnv), &module)) {
     throw IoError("Cannot find the library's own module: " + ErrorMessage(GetLastError()));
   }
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) throw IoError("Cannot read the library's path: " + ErrorMessage(GetLastError()));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return FromWide(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
+  return ModuleFileName(module);
 }
 
 std::optional<String> Win32Env::EnvironmentVariable(const String& name) {
