@@ -8,6 +8,7 @@
 #include "export/bookkeeping_file.h"
 #include "export/export_error.h"
 #include "export/host_record.h"
+#include "framework/util/framework_units.h"
 #include "tools/log_file.h"
 
 namespace {
@@ -18,6 +19,9 @@ using rt::exporting::InvoiceRecord;
 template <typename Work>
 RtBoolean Guarded(const char16_t* failure, Work&& work) noexcept {
   try {
+    // The framework starts at the first call that does work: the earliest
+    // moment outside the system's loader.
+    rt::framework::FrameworkUnits().Start();
     return work() ? 1 : 0;
   } catch (const std::exception& e) {
     rt::tools::LogErrorWithReason(failure, e.what());

@@ -2,6 +2,7 @@
 
 #include "export/export_file.h"
 #include "export/running_sum.h"
+#include "framework/util/framework_units.h"
 #include "platform/env.h"
 #include "tools/wait.h"
 
@@ -30,9 +31,14 @@ struct LibraryLifetime {
   LibraryLifetime() {
     rt::platform::SystemEnv();
     rt::exporting::PrepareExportFiles();
+    rt::framework::FrameworkUnits();
     rt::exporting::InitializeModule();
   }
-  ~LibraryLifetime() { rt::exporting::FinalizeModule(); }
+  // The export module stops first, then the framework's units in reverse order.
+  ~LibraryLifetime() {
+    rt::exporting::FinalizeModule();
+    rt::framework::FrameworkUnits().Stop();
+  }
   LibraryLifetime(const LibraryLifetime&) = delete;
   LibraryLifetime& operator=(const LibraryLifetime&) = delete;
 };

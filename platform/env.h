@@ -48,6 +48,33 @@ struct DirEntry {
   bool isDirectory = false;
 };
 
+// What a file system entry is, as far as the library asks.
+struct FileStatus {
+  bool isDirectory = false;
+  std::uint64_t size = 0;
+  LocalTime modified;  // local time of the last write
+};
+
+// A program started by StartProcess.
+class ChildProcess {
+ public:
+  // Without a wait the program runs on; nothing is left behind when it ends.
+  virtual ~ChildProcess() = default;
+  // Waits up to timeoutMs milliseconds (negative: no limit) and gives the exit
+  // code, or nothing when the time ran out. With processMessages the calling
+  // thread's window messages keep flowing while it waits; a quit message seen
+  // then is put back for the host's own loop once the wait ends.
+  virtual std::optional<std::uint32_t> Wait(int timeoutMs, bool processMessages) = 0;
+  // Ends the program at once (for a caller that gives up on it).
+  virtual void Terminate() = 0;
+};
+
+// How a started program shows itself; only Windows has windows to show.
+struct ProcessStart {
+  int showWindow = 1;  // a ShowWindow code: 0 hidden, 1 normal
+  bool newConsole = false;
+};
+
 enum class OpenMode {
   kReplace,  // create, or cut an existing file to empty
   kAppend,   // create when missing, write at the end
@@ -91,6 +118,56 @@ class Env {
   // character, '*' any run: MatchesWildcard), sorted by name. A folder that cannot be read
   // yields no entries, as a failed search does.
   virtual std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) = 0;
+
+  // The file of a loaded module (a handle of the system's dynamic loader);
+  // nullptr is the host program.
+  virtual String ModulePath(const void* moduleHandle) = 0;
+
+  // Who and where this process is.
+  virtual String ComputerName() = 0;  // empty when it cannot be read
+  virtual String UserName() = 0;      // empty when it cannot be read
+  // The client's name when the process runs in a remote desktop session.
+  virtual std::optional<String> RemoteSessionClientName() = 0;
+  virtual std::uint32_t ProcessId() = 0;
+  virtual bool DebuggerAttached() = 0;
+  // Bits per pixel of the display; nothing where the platform has no display.
+  virtual std::optional<int> DisplayColorDepth() = 0;
+  // The folder for temporary files, without a trailing delimiter.
+  virtual String TempDirectory() = 0;
+  // The path of a shell special folder, by its Windows CSIDL number, without
+  // creating it; nothing when the platform has no such folder.
+  virtual std::optional<String> SpecialFolder(int csidl) = 0;
+  // The first fixed drive's root ("c:\\"); nothing where there are no drives.
+  virtual std::optional<String> FirstFixedDrive() = 0;
+
+  // More on files. StatPath gives nothing for a missing entry.
+  virtual std::optional<FileStatus> StatPath(const String& path) = 0;
+  // Creates a new, empty file folder/<prefix><unique part><extension> that did
+  // not exist before and returns its full name.
+  virtual String CreateUniqueFile(const String& folder, const String& prefix, const String& extension) = 0;
+  // Copies a file. The copy is written beside the target under a temporary
+  // name and renamed over it only when whole, so a failed copy never costs the
+  // old target. Without overwrite an existing target is refused.
+  virtual void CopyFileSafely(const String& source, const String& target, bool overwrite) = 0;
+  // Moves or renames a file or folder; never over an existing target.
+  virtual void MovePath(const String& from, const String& to) = 0;
+  // Deletes a file, or a folder with everything in it.
+  virtual void RemoveTree(const String& path) = 0;
+  // True when another opener holds the file so that it cannot be opened
+  // for reading and writing on its own.
+  virtual bool FileLockedByOthers(const String& path) = 0;
+
+  // Programs. The program and each argument reach the new process as they
+  // are: no shell, no splitting at blanks.
+  virtual std::unique_ptr<ChildProcess> StartProcess(const String& program, const std::vector<String>& arguments,
+                                                     const ProcessStart& how) = 0;
+  // Runs a program hidden and collects what it writes to standard output and
+  // standard error until it ends (decoded from the console's code page: UTF-8
+  // on POSIX, the OEM code page on Windows); gives its exit code.
+  virtual std::uint32_t RunCapturingOutput(const String& program, const std::vector<String>& arguments,
+                                           String& output) = 0;
+  // The program the system opens a document with; nothing when none is known.
+  virtual std::optional<String> AssociatedProgram(const String& document) = 0;
 
   // Code page and locale.
   virtual const AnsiCodec& Ansi() = 0;
@@ -144,6 +221,37 @@ class EnvWrapper : public Env {
   void RemoveFile(const String& path) override { target_.RemoveFile(path); }
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override {
     return target_.FindFiles(folder, pattern);
+  }
+  String ModulePath(const void* moduleHandle) override { return target_.ModulePath(moduleHandle); }
+  String ComputerName() override { return target_.ComputerName(); }
+  String UserName() override { return target_.UserName(); }
+  std::optional<String> RemoteSessionClientName() override { return target_.RemoteSessionClientName(); }
+  std::uint32_t ProcessId() override { return target_.ProcessId(); }
+  bool DebuggerAttached() override { return target_.DebuggerAttached(); }
+  std::optional<int> DisplayColorDepth() override { return target_.DisplayColorDepth(); }
+  String TempDirectory() override { return target_.TempDirectory(); }
+  std::optional<String> SpecialFolder(int csidl) override { return target_.SpecialFolder(csidl); }
+  std::optional<String> FirstFixedDrive() override { return target_.FirstFixedDrive(); }
+  std::optional<FileStatus> StatPath(const String& path) override { return target_.StatPath(path); }
+  String CreateUniqueFile(const String& folder, const String& prefix, const String& extension) override {
+    return target_.CreateUniqueFile(folder, prefix, extension);
+  }
+  void CopyFileSafely(const String& source, const String& target, bool overwrite) override {
+    target_.CopyFileSafely(source, target, overwrite);
+  }
+  void MovePath(const String& from, const String& to) override { target_.MovePath(from, to); }
+  void RemoveTree(const String& path) override { target_.RemoveTree(path); }
+  bool FileLockedByOthers(const String& path) override { return target_.FileLockedByOthers(path); }
+  std::unique_ptr<ChildProcess> StartProcess(const String& program, const std::vector<String>& arguments,
+                                             const ProcessStart& how) override {
+    return target_.StartProcess(program, arguments, how);
+  }
+  std::uint32_t RunCapturingOutput(const String& program, const std::vector<String>& arguments,
+                                   String& output) override {
+    return target_.RunCapturingOutput(program, arguments, output);
+  }
+  std::optional<String> AssociatedProgram(const String& document) override {
+    return target_.AssociatedProgram(document);
   }
   const AnsiCodec& Ansi() override { return target_.Ansi(); }
   String FullMonthName(int month) override { return target_.FullMonthName(month); }

@@ -12,10 +12,22 @@ String Compose(StringView className, StringView procName, StringView msg) {
   text += msg;
   return text;
 }
+
+String FormatOrKeep(StringView msg, std::span<const FormatArg> args) {
+  try {
+    return FormatText(msg, args);
+  } catch (const FormatError&) {
+    return String(msg);
+  }
+}
 }  // namespace
 
 EMorvaneException::EMorvaneException(StringView className, StringView procName, StringView msg)
     : EMorvaneException(PreparedMessage{}, Compose(className, procName, msg)) {}
+
+EMorvaneException::EMorvaneException(StringView className, StringView procName, StringView msg,
+                                     std::span<const FormatArg> args)
+    : EMorvaneException(PreparedMessage{}, Compose(className, procName, FormatOrKeep(msg, args))) {}
 
 EMorvaneException::EMorvaneException(PreparedMessage, String message)
     : std::runtime_error(ToUtf8(message)), message_(std::move(message)) {}

@@ -90,7 +90,7 @@ class PosixWritableFile final : public WritableFile {
   String path_;
 };
 
-bool StatPath(const String& path, struct stat& st) {
+bool StatNative(const String& path, struct stat& st) {
   if (path.find(u'\0') != String::npos) return false;
   return ::stat(Native(path).c_str(), &st) == 0;
 }
@@ -159,12 +159,12 @@ std::optional<String> PosixEnv::EnvironmentVariable(const String& name) {
 
 bool PosixEnv::DirectoryExists(const String& path) {
   struct stat st {};
-  return !path.empty() && StatPath(path, st) && S_ISDIR(st.st_mode);
+  return !path.empty() && StatNative(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool PosixEnv::FileExists(const String& path) {
   struct stat st {};
-  return !path.empty() && StatPath(path, st) && !S_ISDIR(st.st_mode);
+  return !path.empty() && StatNative(path, st) && !S_ISDIR(st.st_mode);
 }
 
 void PosixEnv::CreateDirectories(const String& path) {

@@ -26,6 +26,39 @@ class PosixEnv final : public Env {
   void RemoveFile(const String& path) override;
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override;
 
+  String ModulePath(const void* moduleHandle) override;
+  // uname's node name.
+  String ComputerName() override;
+  // The password database's name for the effective user, else $USER.
+  String UserName() override;
+  // No remote desktop sessions here.
+  std::optional<String> RemoteSessionClientName() override { return std::nullopt; }
+  std::uint32_t ProcessId() override;
+  // A tracer shows in /proc/self/status.
+  bool DebuggerAttached() override;
+  std::optional<int> DisplayColorDepth() override { return std::nullopt; }
+  // $TMPDIR, else /tmp.
+  String TempDirectory() override;
+  // The XDG base and user folders and the FHS folders nearest to the shell's.
+  std::optional<String> SpecialFolder(int csidl) override;
+  std::optional<String> FirstFixedDrive() override { return std::nullopt; }
+
+  std::optional<FileStatus> StatPath(const String& path) override;
+  String CreateUniqueFile(const String& folder, const String& prefix, const String& extension) override;
+  void CopyFileSafely(const String& source, const String& target, bool overwrite) override;
+  void MovePath(const String& from, const String& to) override;
+  void RemoveTree(const String& path) override;
+  // An open-file-description lock held by anyone else on the file.
+  bool FileLockedByOthers(const String& path) override;
+
+  // posix_spawn: a program name without '/' is looked up in PATH.
+  std::unique_ptr<ChildProcess> StartProcess(const String& program, const std::vector<String>& arguments,
+                                             const ProcessStart& how) override;
+  std::uint32_t RunCapturingOutput(const String& program, const std::vector<String>& arguments,
+                                   String& output) override;
+  // xdg-open, the desktop's documented way to open a document, when installed.
+  std::optional<String> AssociatedProgram(const String& document) override;
+
   // Windows-1252, or the code page MORVANE_ANSI_CODEPAGE names; read once.
   const AnsiCodec& Ansi() override;
   // From the LC_TIME locale of the environment at the time of the call.

@@ -33,6 +33,18 @@ class FakeEnv : public EnvWrapper {
   String libraryModulePath = u"/opt/hotel/Export_Economy_RaindanceTarnholme.so";
   String LibraryModulePath() override { return libraryModulePath; }
 
+  // Identity: when set, the name the fake reports; a remote session client
+  // makes the fake run in a remote desktop session.
+  std::optional<String> computerName;
+  std::optional<String> remoteSessionClient;
+  String ComputerName() override { return computerName ? *computerName : Target().ComputerName(); }
+  std::optional<String> RemoteSessionClientName() override {
+    return remoteSessionClient ? remoteSessionClient : Target().RemoteSessionClientName();
+  }
+  // Display: nothing unless a test sets a depth.
+  std::optional<int> colorDepth;
+  std::optional<int> DisplayColorDepth() override { return colorDepth; }
+
   // Locale: English month names and a 24-hour HH:MM:SS long time by default.
   std::vector<String> monthNames;
   std::function<String(const LocalTime&)> longTime;

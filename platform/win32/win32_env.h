@@ -28,6 +28,35 @@ class Win32Env final : public Env {
   // kind of entry), sorted by name as NTFS returns them.
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override;
 
+  String ModulePath(const void* moduleHandle) override;
+  String ComputerName() override;
+  String UserName() override;
+  // The remote desktop client's name (through wtsapi32, loaded on demand).
+  std::optional<String> RemoteSessionClientName() override;
+  std::uint32_t ProcessId() override;
+  bool DebuggerAttached() override;
+  std::optional<int> DisplayColorDepth() override;
+  String TempDirectory() override;
+  std::optional<String> SpecialFolder(int csidl) override;
+  std::optional<String> FirstFixedDrive() override;
+
+  std::optional<FileStatus> StatPath(const String& path) override;
+  String CreateUniqueFile(const String& folder, const String& prefix, const String& extension) override;
+  void CopyFileSafely(const String& source, const String& target, bool overwrite) override;
+  void MovePath(const String& from, const String& to) override;
+  void RemoveTree(const String& path) override;
+  // Opening for reading and writing without sharing fails on a sharing
+  // violation or a lock.
+  bool FileLockedByOthers(const String& path) override;
+
+  // CreateProcessW with a command line quoted by the CommandLineToArgvW rules.
+  std::unique_ptr<ChildProcess> StartProcess(const String& program, const std::vector<String>& arguments,
+                                             const ProcessStart& how) override;
+  std::uint32_t RunCapturingOutput(const String& program, const std::vector<String>& arguments,
+                                   String& output) override;
+  // FindExecutableW.
+  std::optional<String> AssociatedProgram(const String& document) override;
+
   // The system's ANSI code page.
   const AnsiCodec& Ansi() override;
   // The user's locale.

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,6 +134,99 @@ TEST_F(PosixEnvTest, TheClockReadsLocalTime) {
   EXPECT_GE(t.millisecond, 0);
   EXPECT_LT(t.millisecond, 1000);
   EXPECT_LT(t.hour, 24);
+}
+
+TEST_F(PosixEnvTest, CopiesThroughATemporaryFileBesideTheTarget) {
+  WriteBytes(dir.Join("source"), "new");
+  ::chmod(dir.Join("source").c_str(), 0640);
+  WriteBytes(dir.Join("target"), "old");
+  EXPECT_THROW(env.CopyFileSafely(P("source"), P("target"), false), IoError);
+  EXPECT_EQ(ReadBytes(dir.Join("target")), "old");
+  EXPECT_THROW(env.CopyFileSafely(P("missing"), P("target"), true), IoError);
+  EXPECT_EQ(ReadBytes(dir.Join("target")), "old");
+  env.CopyFileSafely(P("source"), P("target"), true);
+  EXPECT_EQ(ReadBytes(dir.Join("target")), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Join("target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"source", "target"}));
+}
+
+TEST_F(PosixEnvTest, UniqueFilesAreNewFiles) {
+  const String a = env.CreateUniqueFile(dir.PathText(), u"uis", u".tmp");
+  const String b = env.CreateUniqueFile(dir.PathText() + u"/", u"uis", u".tmp");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(env.FileExists(a));
+  EXPECT_TRUE(env.FileExists(b));
+  EXPECT_THROW(env.CreateUniqueFile(P("missing"), u"uis", u".tmp"), IoError);
+}
+
+TEST_F(PosixEnvTest, MovesNeverOverATarget) {
+  WriteBytes(dir.Join("a"), "a");
+  WriteBytes(dir.Join("b"), "b");
+  EXPECT_THROW(env.MovePath(P("a"), P("b")), IoError);
+  EXPECT_EQ(ReadBytes(dir.Join("b")), "b");
+  env.MovePath(P("a"), P("c"));
+  EXPECT_EQ(ReadBytes(dir.Join("c")), "a");
+  EXPECT_FALSE(Exists(dir.Join("a")));
+}
+
+TEST_F(PosixEnvTest, ALockHeldElsewhereMarksTheFileInUse) {
+  WriteBytes(dir.Join("locked"), "x");
+  EXPECT_FALSE(env.FileLockedByOthers(P("locked")));
+  const int fd = ::open(dir.Join("locked").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  EXPECT_TRUE(env.FileLockedByOthers(P("locked")));
+  ::close(fd);
+  EXPECT_FALSE(env.FileLockedByOthers(P("locked")));
+}
+
+TEST_F(PosixEnvTest, StartedProgramsGetTheirArgumentsAndCanBeWaitedForOrEnded) {
+  auto exits = env.StartProcess(u"sh", {u"-c", u"exit $0", u"3"}, ProcessStart{});
+  EXPECT_EQ(exits->Wait(-1, true), std::optional<std::uint32_t>(3u));
+  auto sleeps = env.StartProcess(u"sleep", {u"30"}, ProcessStart{});
+  EXPECT_EQ(sleeps->Wait(20, true), std::nullopt);
+  sleeps->Terminate();
+  EXPECT_EQ(sleeps->Wait(0, true), std::optional<std::uint32_t>(128u + 9u));
+  EXPECT_THROW(env.StartProcess(u"/no such/program", {}, ProcessStart{}), IoError);
+  String output;
+  EXPECT_EQ(env.RunCapturingOutput(u"sh", {u"-c", u"printf '%s|' \"$@\"; echo err >&2; exit 4", u"sh", u"a b", u"*"}, output), 4u);
+  EXPECT_EQ(output, u"a b|*|err\n");
+}
+
+TEST_F(PosixEnvTest, SpecialFoldersFollowTheXdgFolders) {
+  ::setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (dir.Path() + "/data").c_str(), 1);
+  std::filesystem::create_directory(dir.Join("config"));
+  WriteBytes(dir.Join("config/user-dirs.dirs"), "# comment\nXDG_DESKTOP_DIR=\"$HOME/Skrivbord\"\n");
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  EXPECT_EQ(env.SpecialFolder(0x1A), P("config"));
+  EXPECT_EQ(env.SpecialFolder(0x1C), P("data"));
+  EXPECT_EQ(env.SpecialFolder(0x8000 | 0x1C), P("data"));  // the create flag creates nothing
+  EXPECT_EQ(env.SpecialFolder(0x10), FromUtf8(home + "/Skrivbord"));
+  EXPECT_EQ(env.SpecialFolder(0x05), FromUtf8(home + "/Documents"));
+  EXPECT_EQ(env.SpecialFolder(0x24), std::nullopt);  // the Windows folder
+  EXPECT_FALSE(Exists(dir.Join("data")));
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(PosixEnvTest, KnowsWhoAndWhereItIs) {
+  EXPECT_EQ(env.ProcessId(), static_cast<std::uint32_t>(::getpid()));
+  EXPECT_FALSE(env.ComputerName().empty());
+  EXPECT_FALSE(env.UserName().empty());
+  EXPECT_FALSE(env.DebuggerAttached());
+  EXPECT_EQ(env.RemoteSessionClientName(), std::nullopt);
+  EXPECT_EQ(env.DisplayColorDepth(), std::nullopt);
+  EXPECT_EQ(env.FirstFixedDrive(), std::nullopt);
+  EXPECT_EQ(env.ModulePath(nullptr), env.MainModulePath());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/testing/fake_env.h"
 #include "platform/win32/win32_code_page.h"
 #include "platform/win32/win32_env.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_time_locale.h"
 
 namespace rt::platform::win32 {
@@ -99,6 +101,61 @@ TEST(Win32MessagePump, PutsAQuitMessageBackForTheHost) {
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 7u);
+}
+
+TEST_F(Win32EnvTest, CopiesMovesAndSeesLocks) {
+  WriteBytes(dir.Join("source"), "new");
+  WriteBytes(dir.Join("target"), "old");
+  EXPECT_THROW(env.CopyFileSafely(P("source"), P("target"), false), IoError);
+  EXPECT_THROW(env.CopyFileSafely(P("missing"), P("target"), true), IoError);
+  EXPECT_EQ(ReadBytes(dir.Join("target")), "old");
+  env.CopyFileSafely(P("source"), P("target"), true);
+  EXPECT_EQ(ReadBytes(dir.Join("target")), "new");
+  EXPECT_THROW(env.MovePath(P("source"), P("target")), IoError);
+  env.MovePath(P("source"), P("moved"));
+  EXPECT_FALSE(Exists(dir.Join("source")));
+
+  EXPECT_FALSE(env.FileLockedByOthers(P("moved")));
+  const HANDLE held = CreateFileW(Wide(P("moved")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(env.FileLockedByOthers(P("moved")));
+  CloseHandle(held);
+  EXPECT_FALSE(env.FileLockedByOthers(P("moved")));
+
+  std::filesystem::create_directories(dir.Join("tree/sub"));
+  WriteBytes(dir.Join("tree/sub/f"), "");
+  SetFileAttributesW(Wide(P("tree/sub/f")).c_str(), FILE_ATTRIBUTE_READONLY);
+  env.RemoveTree(P("tree"));
+  EXPECT_FALSE(Exists(dir.Join("tree")));
+}
+
+TEST(Win32Process, AQuitMessageWhileWaitingIsKeptForTheHost) {
+  Win32Env env;
+  PostQuitMessage(9);
+  auto child = env.StartProcess(env.MainModulePath(), {u"--gtest_list_tests", u"--gtest_filter=None"}, ProcessStart{0});
+  EXPECT_EQ(child->Wait(-1, true), std::optional<std::uint32_t>(0u));
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 9u);
+  EXPECT_THROW(env.StartProcess(u"C:\\no such\\program.exe", {}, ProcessStart{}), IoError);
+}
+
+TEST(Win32System, KnowsWhoAndWhereItIs) {
+  Win32Env env;
+  EXPECT_EQ(env.ProcessId(), GetCurrentProcessId());
+  EXPECT_FALSE(env.ComputerName().empty());
+  EXPECT_FALSE(env.UserName().empty());
+  EXPECT_EQ(env.ModulePath(nullptr), env.MainModulePath());
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(env.DisplayColorDepth(), std::optional<int>(GetDeviceCaps(screen, BITSPIXEL)));
+  ReleaseDC(nullptr, screen);
+  wchar_t appData[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData), S_OK);
+  EXPECT_EQ(env.SpecialFolder(CSIDL_LOCAL_APPDATA), FromWide(std::wstring(appData)));
+  const std::optional<String> drive = env.FirstFixedDrive();
+  ASSERT_TRUE(drive);
+  EXPECT_EQ(GetDriveTypeW(Wide(*drive).c_str()), static_cast<UINT>(DRIVE_FIXED));
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "framework/util/date_time_formats.h"
+
+namespace rt::framework {
+
+TDateTimeFormats TDateTimeFormats::FromLocale(const LocaleDateTimeFormats& locale) {
+  TDateTimeFormats f;
+  f.DateFormatShort = locale.shortDate;
+  f.DateFormatDayMonth = String(u"dd") + locale.dateSeparator + u"mm";
+  f.DateFormatDayMonthYear = f.DateFormatDayMonth + locale.dateSeparator + u"yy";
+  f.DateTimeFormatLong = locale.shortDate + u' ' + locale.longTime;
+  f.TimeFormatShort = locale.shortTime;
+  f.DateTimeFormatShort = locale.shortDate + u' ' + locale.shortTime;
+  // The change date of the identity counters is kept in this form.
+  f.DateFormatCompact = u"yyyymmdd";
+  f.DateFormatCompactDayFirst = u"ddmmyyyy";
+  return f;
+}
+
+const std::array<StringView, 7> kDayNames = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
+                                             u"Friday", u"Saturday", u"Sunday"};
+const std::array<StringView, 7> kDayAbbreviations = {u"Mon.", u"Tue.", u"Wed.", u"Thu.",
+                                                     u"Fri.", u"Sat.", u"Sun."};
+const std::array<StringView, 12> kMonthNames = {u"January", u"February", u"March",     u"April",
+                                                u"May",     u"June",     u"July",      u"August",
+                                                u"September", u"October", u"November", u"December"};
+
+}  // namespace rt::framework
