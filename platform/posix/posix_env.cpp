@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/posix/posix_code_page.h"
+#include "platform/posix/posix_path.h"
 #include "platform/posix/posix_time_locale.h"
 #include "platform/wildcard.h"
 
@@ -30,17 +31,6 @@ Env& SystemEnv() {
 
 namespace posix {
 namespace {
-
-// A NUL would silently cut the name short at the system call, so a name
-// holding one names no file at all.
-std::string Native(const String& path) {
-  if (path.find(u'\0') != String::npos) throw IoError("The name \"" + ToUtf8(path) + "\" holds a NUL character");
-  return ToUtf8(path);
-}
-
-[[noreturn]] void ThrowErrno(const std::string& what, const String& path, int error) {
-  throw IoError(what + " \"" + Native(path) + "\": " + std::strerror(error));
-}
 
 class PosixWritableFile final : public WritableFile {
  public:

@@ -26,20 +26,12 @@
 #include <thread>
 
 #include "platform/posix/posix_env.h"
+#include "platform/posix/posix_path.h"
 
 extern char** environ;
 
 namespace rt::platform::posix {
 namespace {
-
-std::string Native(const String& path) {
-  if (path.find(u'\0') != String::npos) throw IoError("The name \"" + ToUtf8(path) + "\" holds a NUL character");
-  return ToUtf8(path);
-}
-
-[[noreturn]] void ThrowErrno(const std::string& what, const String& path, int error) {
-  throw IoError(what + " \"" + ToUtf8(path) + "\": " + std::strerror(error));
-}
 
 std::string Getenv(const char* name) {
   const char* value = std::getenv(name);

@@ -18,6 +18,19 @@ Env& SystemEnv() {
 
 namespace win32 {
 
+String ModuleFileName(void* module) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(module), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) throw IoError("Cannot read a module's path: " + ErrorMessage(GetLastError()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return FromWide(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::string ErrorMessage(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -91,20 +104,6 @@ class Win32WritableFile final : public WritableFile {
   HANDLE handle_;
   String path_;
 };
-
-// The file of a module; nullptr is the program itself.
-String ModuleFileName(HMODULE module) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) throw IoError("Cannot read a module's path: " + ErrorMessage(GetLastError()));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return FromWide(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 DWORD Attributes(const String& path) {
   if (path.empty() || path.find(u'\0') != String::npos) return INVALID_FILE_ATTRIBUTES;

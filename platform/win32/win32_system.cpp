@@ -134,19 +134,6 @@ class Win32Child final : public ChildProcess {
   HANDLE process_;
 };
 
-String ModuleFile(HMODULE module) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) throw IoError("Cannot read a module's path: " + ErrorMessage(GetLastError()));
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return FromWide(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 void ClearReadOnly(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -183,7 +170,7 @@ void RemoveRecursively(const std::wstring& path, const String& shown) {
 }  // namespace
 
 String Win32Env::ModulePath(const void* moduleHandle) {
-  return ModuleFile(static_cast<HMODULE>(const_cast<void*>(moduleHandle)));
+  return ModuleFileName(const_cast<void*>(moduleHandle));
 }
 
 String Win32Env::ComputerName() {
