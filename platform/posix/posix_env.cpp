@@ -90,17 +90,7 @@ bool StatNative(const String& path, struct stat& st) {
 LocalTime PosixEnv::Now() {
   struct timespec ts {};
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  ::localtime_r(&ts.tv_sec, &tm);
-  LocalTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = std::min(tm.tm_sec, 59);  // a leap second reads as :59
-  t.millisecond = static_cast<int>(ts.tv_nsec / 1'000'000);
-  return t;
+  return ToLocalTime(ts);
 }
 
 void PosixEnv::SleepMilliseconds(int ms) {

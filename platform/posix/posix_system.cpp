@@ -77,19 +77,6 @@ std::string XdgUserDir(const char* key, const std::string& home, const char* def
   return home + "/" + defaultName;
 }
 
-LocalTime ToLocalTime(const struct timespec& ts) {
-  std::tm tm{};
-  ::localtime_r(&ts.tv_sec, &tm);
-  LocalTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = std::min(tm.tm_sec, 59);
-  t.millisecond = static_cast<int>(ts.tv_nsec / 1'000'000);
-  return t;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
