@@ -1,6 +1,8 @@
 # Warnings every target of the project compiles with.
 add_library(rt_warnings INTERFACE)
-target_compile_options(rt_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# C++ only: the resource compiler of the Windows build takes none of them.
+target_compile_options(rt_warnings INTERFACE
+  "$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra;-Wpedantic;-Wshadow;-Wconversion;-Wno-sign-conversion>")
 if(RT_WERROR)
-  target_compile_options(rt_warnings INTERFACE -Werror)
+  target_compile_options(rt_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
 endif()

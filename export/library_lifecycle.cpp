@@ -31,12 +31,14 @@ struct LibraryLifetime {
   LibraryLifetime() {
     rt::platform::SystemEnv();
     rt::exporting::PrepareExportFiles();
-    rt::framework::FrameworkUnits();
-    rt::exporting::InitializeModule();
+    // The export module is the last unit: it starts after the framework at
+    // the first exported call and stops first at unload.
+    rt::framework::FrameworkUnits().Append(
+        {u"Export_Economy_RaindanceTarnholme", &rt::exporting::InitializeModule, &rt::exporting::FinalizeModule});
   }
-  // The export module stops first, then the framework's units in reverse order.
   ~LibraryLifetime() {
-    rt::exporting::FinalizeModule();
+    // A host that made no call still gets the unload wait.
+    if (!rt::framework::FrameworkUnits().Started()) rt::exporting::FinalizeModule();
     rt::framework::FrameworkUnits().Stop();
   }
   LibraryLifetime(const LibraryLifetime&) = delete;

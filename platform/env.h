@@ -33,6 +33,14 @@ class IoError : public std::runtime_error {
   using std::runtime_error::runtime_error;  // message in UTF-8
 };
 
+// The platform has no such facility (no windows, no resources, no printing
+// shell on POSIX). Kept apart from IoError so that a caller that turns a
+// failure into false never turns a missing facility into one.
+class Unsupported : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;  // the reason, in UTF-8
+};
+
 // Local wall-clock time, as the system's clock reads it.
 struct LocalTime {
   int year = 1899, month = 12, day = 30;
@@ -41,6 +49,16 @@ struct LocalTime {
   int MillisecondsSinceMidnight() const {
     return ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
   }
+};
+
+// The locale's date and time formats in the framework's pattern letters:
+// d, M, y for the date; h or H, m, s and AMPM for the time ("yyyy-MM-dd",
+// "HH:mm:ss", "h:mm:ss AMPM").
+struct LocaleDateTimeFormats {
+  String shortDate;
+  char16_t dateSeparator = u'/';
+  String longTime;
+  String shortTime;
 };
 
 struct DirEntry {
@@ -53,6 +71,34 @@ struct FileStatus {
   bool isDirectory = false;
   std::uint64_t size = 0;
   LocalTime modified;  // local time of the last write
+};
+
+// One running process, as the system's process list gives it.
+struct ProcessInfo {
+  std::uint32_t processId = 0;
+  std::uint32_t parentProcessId = 0;
+  std::uint32_t threadCount = 0;
+  String exeFileName;  // without its folder
+};
+
+// A top-level window. POSIX has no windows: there a process id stands in
+// for the window of that process.
+using WindowHandle = std::uintptr_t;
+
+// What a file's version resource tells.
+struct FileVersionInfo {
+  std::uint16_t major = 0, minor = 0, release = 0, build = 0;
+  String comments;            // "Comments" of the first language listed
+  String subVersionRevision;  // "SubVersion Revision" of that language
+};
+
+// Equally sized images for a window's list and tree views (an image list of
+// the common controls), owned by the object.
+class ImageList {
+ public:
+  virtual ~ImageList() = default;
+  virtual std::uintptr_t Handle() const = 0;
+  virtual int Count() const = 0;
 };
 
 // A program started by StartProcess.
@@ -169,10 +215,43 @@ class Env {
   // The program the system opens a document with; nothing when none is known.
   virtual std::optional<String> AssociatedProgram(const String& document) = 0;
 
+  // Shell and desktop. Where the platform has no such facility these throw
+  // Unsupported; a failure of the facility itself is an IoError.
+  // Writes a variable into the user's or the machine's persistent
+  // environment, creating the store when missing.
+  virtual void StoreEnvironmentVariable(const String& name, const String& value, bool user) = 0;
+  // Sets a variable in this process's own environment.
+  virtual void SetProcessEnvironmentVariable(const String& name, const String& value) = 0;
+  // A file's version resource; nothing when the file has none.
+  virtual std::optional<FileVersionInfo> FileVersion(const String& path) = 0;
+  // The running processes in the system's order.
+  virtual std::vector<ProcessInfo> Processes() = 0;
+  // The top-level windows in the system's order.
+  virtual std::vector<WindowHandle> TopLevelWindows() = 0;
+  // The process owning a window; 0 for no window.
+  virtual std::uint32_t WindowProcessId(WindowHandle window) = 0;
+  // Brings a window to the foreground even when another program has it.
+  virtual void ForceForeground(WindowHandle window) = 0;
+  virtual std::unique_ptr<ImageList> CreateImageList(int width, int height) = 0;
+  // Adds the host program's bitmap resource of that name; false when it has none.
+  virtual bool AddBitmapResource(ImageList& list, const String& name) = 0;
+  // Moves a file or a folder with everything in it to the user's recycle bin.
+  virtual void MoveToRecycleBin(const String& path) = 0;
+  // The shell's modal folder dialog over the computer's drives, with the
+  // initial folder selected; nothing when the user cancels.
+  virtual std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) = 0;
+  // Hands a document to the shell for printing on a named printer.
+  virtual void PrintDocument(const String& document, const String& printer) = 0;
+
+  // Registry. Whether a key exists under the local-machine root (the
+  // process's own view of it); POSIX has no registry and finds none.
+  virtual bool LocalMachineKeyExists(const String& subKey) = 0;
+
   // Code page and locale.
   virtual const AnsiCodec& Ansi() = 0;
   virtual String FullMonthName(int month) = 0;  // 1..12
   virtual String FormatLongTime(const LocalTime& time) = 0;
+  virtual LocaleDateTimeFormats DateTimeFormats() = 0;
 
   // User interface. Neither may block an unattended run.
   virtual void ShowMessage(const String& text) = 0;
@@ -253,9 +332,33 @@ class EnvWrapper : public Env {
   std::optional<String> AssociatedProgram(const String& document) override {
     return target_.AssociatedProgram(document);
   }
+  void StoreEnvironmentVariable(const String& name, const String& value, bool user) override {
+    target_.StoreEnvironmentVariable(name, value, user);
+  }
+  void SetProcessEnvironmentVariable(const String& name, const String& value) override {
+    target_.SetProcessEnvironmentVariable(name, value);
+  }
+  std::optional<FileVersionInfo> FileVersion(const String& path) override { return target_.FileVersion(path); }
+  std::vector<ProcessInfo> Processes() override { return target_.Processes(); }
+  std::vector<WindowHandle> TopLevelWindows() override { return target_.TopLevelWindows(); }
+  std::uint32_t WindowProcessId(WindowHandle window) override { return target_.WindowProcessId(window); }
+  void ForceForeground(WindowHandle window) override { target_.ForceForeground(window); }
+  std::unique_ptr<ImageList> CreateImageList(int width, int height) override {
+    return target_.CreateImageList(width, height);
+  }
+  bool AddBitmapResource(ImageList& list, const String& name) override { return target_.AddBitmapResource(list, name); }
+  void MoveToRecycleBin(const String& path) override { target_.MoveToRecycleBin(path); }
+  std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) override {
+    return target_.BrowseForFolder(caption, initialFolder);
+  }
+  void PrintDocument(const String& document, const String& printer) override {
+    target_.PrintDocument(document, printer);
+  }
+  bool LocalMachineKeyExists(const String& subKey) override { return target_.LocalMachineKeyExists(subKey); }
   const AnsiCodec& Ansi() override { return target_.Ansi(); }
   String FullMonthName(int month) override { return target_.FullMonthName(month); }
   String FormatLongTime(const LocalTime& time) override { return target_.FormatLongTime(time); }
+  LocaleDateTimeFormats DateTimeFormats() override { return target_.DateTimeFormats(); }
   void ShowMessage(const String& text) override { target_.ShowMessage(text); }
   void ProcessMessages() override { target_.ProcessMessages(); }
 

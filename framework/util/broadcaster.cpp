@@ -1,20 +1,21 @@
 #include "framework/util/broadcaster.h"
 
-#include <memory>
 #include <utility>
 
 namespace rt::framework {
 namespace {
 
-std::unique_ptr<TMorvaneBroadcaster> g_broadcaster;
+// A plain pointer: it must still be readable when the library's static
+// objects are being destroyed, which is when the unit shuts down.
+TMorvaneBroadcaster* g_broadcaster = nullptr;
 bool g_closed = false;
 
 }  // namespace
 
 TMorvaneBroadcaster* Broadcaster() {
   if (g_closed) return nullptr;
-  if (!g_broadcaster) g_broadcaster = std::make_unique<TMorvaneBroadcaster>();
-  return g_broadcaster.get();
+  if (g_broadcaster == nullptr) g_broadcaster = new TMorvaneBroadcaster();
+  return g_broadcaster;
 }
 
 bool BroadcasterAvailable() { return !g_closed; }
@@ -26,9 +27,9 @@ void TMorvaneBroadcasterUnitController::Initialization() { g_closed = false; }
 void TMorvaneBroadcasterUnitController::Finalization() {
   // Out of the reference and closed before it goes, so nothing reached from
   // its destruction can bring it back.
-  std::unique_ptr<TMorvaneBroadcaster> broadcaster = std::move(g_broadcaster);
+  TMorvaneBroadcaster* broadcaster = std::exchange(g_broadcaster, nullptr);
   g_closed = true;
-  broadcaster.reset();
+  delete broadcaster;
 }
 
 }  // namespace rt::framework

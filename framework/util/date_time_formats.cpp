@@ -1,5 +1,7 @@
 #include "framework/util/date_time_formats.h"
 
+#include <utility>
+
 namespace rt::framework {
 
 TDateTimeFormats TDateTimeFormats::FromLocale(const LocaleDateTimeFormats& locale) {
@@ -15,6 +17,24 @@ TDateTimeFormats TDateTimeFormats::FromLocale(const LocaleDateTimeFormats& local
   f.DateFormatCompactDayFirst = u"ddmmyyyy";
   return f;
 }
+
+namespace {
+// Plain pointers: the unit shuts down while the library's static objects are
+// being destroyed, so it must not rely on one of them.
+const TDateTimeFormats* g_formats = nullptr;
+}  // namespace
+
+const TDateTimeFormats& DateTimeFormats() {
+  static const TDateTimeFormats* const noFormats = new TDateTimeFormats();
+  return g_formats != nullptr ? *g_formats : *noFormats;
+}
+
+void TDateTimeTLUnitController::Initialization() {
+  const TDateTimeFormats* formats = new TDateTimeFormats(TDateTimeFormats::FromLocale(platform::CurrentEnv().DateTimeFormats()));
+  delete std::exchange(g_formats, formats);
+}
+
+void TDateTimeTLUnitController::Finalization() noexcept { delete std::exchange(g_formats, nullptr); }
 
 const std::array<StringView, 7> kDayNames = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                              u"Friday", u"Saturday", u"Sunday"};

@@ -5,18 +5,14 @@
 
 #include <array>
 
+#include "platform/env.h"
 #include "platform/text.h"
 
 namespace rt::framework {
 
-// What the locale gives: its short date format ("dd-mm-yyyy" style patterns),
-// its date separator and its long and short time formats.
-struct LocaleDateTimeFormats {
-  String shortDate;
-  char16_t dateSeparator = u'/';
-  String longTime;
-  String shortTime;
-};
+// What the locale gives: its short date format, its date separator and its
+// long and short time formats.
+using platform::LocaleDateTimeFormats;
 
 struct TDateTimeFormats {
   String DateFormatShort;
@@ -29,6 +25,15 @@ struct TDateTimeFormats {
   String DateFormatCompactDayFirst;
 
   static TDateTimeFormats FromLocale(const LocaleDateTimeFormats& locale);
+};
+
+// The formats of the locale the process had when the unit started; empty
+// texts before start-up and after shut-down.
+const TDateTimeFormats& DateTimeFormats();
+
+struct TDateTimeTLUnitController {
+  static void Initialization();
+  static void Finalization() noexcept;
 };
 
 // Monday first.

@@ -203,14 +203,25 @@ bool TFileCL::RenameFiles(const String& From, const String& Dest) {
   }
 }
 
-bool TFileCL::DeleteFolder(const String& AFolderName) {
+bool TFileCL::DeleteFolder(const String& AFolderName, bool AAllowUndo) {
   try {
-    platform::CurrentEnv().RemoveTree(AFolderName);
+    platform::Env& env = platform::CurrentEnv();
+    if (AAllowUndo) {
+      env.MoveToRecycleBin(AFolderName);
+    } else {
+      env.RemoveTree(AFolderName);
+    }
     return true;
   } catch (const platform::IoError&) {
     return false;
   }
 }
+
+bool TFileCL::DeleteFileToRecycleBin(const String& AFileName) {
+  return FileExists(AFileName) && DeleteFolder(AFileName, true);
+}
+
+bool TFileCL::DeleteFolderToRecycleBin(const String& AFolderName) { return DeleteFolder(AFolderName, true); }
 
 String TFileCL::ExtractFilePathStripDots(const String& AFilePath) {
   String path = FolderPart(AFilePath);
@@ -325,6 +336,20 @@ void TFileCL::ProcessFilesRecursively(const String& APath,
   }
 }
 
+bool TFileCL::FolderBrowseFor(const String& ACaption, String& AFolder) {
+  std::optional<String> chosen;
+  try {
+    chosen = platform::CurrentEnv().BrowseForFolder(ACaption, AFolder);
+  } catch (const platform::Unsupported& e) {
+    throw EMorvaneException(u"TFileCL", u"FolderBrowseFor", FromUtf8(e.what()));
+  } catch (const platform::IoError&) {
+    return false;
+  }
+  if (!chosen) return false;
+  AFolder = *chosen;
+  return true;
+}
+
 bool TFileCL::ExecuteAndWait(const String& AFileName, const String& AParameters, int nCmdShow, bool Wait) {
   platform::Env& env = platform::CurrentEnv();
   std::optional<String> program;
@@ -404,6 +429,17 @@ String TFileCL::GetFirstFixedDrive() {
   const std::optional<String> drive = platform::CurrentEnv().FirstFixedDrive();
   if (!drive) throw EMorvaneException(u"TFileCL", u"GetFirstFixedDrive", u"Fixed Drive not found");
   return *drive;
+}
+
+bool TFileCL::PrintDocument(const String& ADocFileName, const String& APrinterName) {
+  try {
+    platform::CurrentEnv().PrintDocument(ADocFileName, APrinterName);
+    return true;
+  } catch (const platform::Unsupported& e) {
+    throw EMorvaneException(u"TFileCL", u"PrintDocument", FromUtf8(e.what()));
+  } catch (const platform::IoError&) {
+    return false;
+  }
 }
 
 }  // namespace rt::framework

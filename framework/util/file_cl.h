@@ -54,8 +54,12 @@ class TFileCL : public TBaseCL {
   static bool MoveFiles(const String& ASource, const String& ADestination);
   // A Dest without a folder is taken in From's folder.
   static bool RenameFiles(const String& From, const String& Dest);
-  // Deletes a file, or a folder with everything in it, for good.
-  static bool DeleteFolder(const String& AFolderName);
+  // Deletes a file, or a folder with everything in it: with AAllowUndo into
+  // the recycle bin (the desktop's trash on POSIX), otherwise for good.
+  static bool DeleteFolder(const String& AFolderName, bool AAllowUndo);
+  // False when the file does not exist.
+  static bool DeleteFileToRecycleBin(const String& AFileName);
+  static bool DeleteFolderToRecycleBin(const String& AFolderName);
 
   // The folder part of AFilePath with "." and ".." steps resolved.
   static String ExtractFilePathStripDots(const String& AFilePath);
@@ -81,6 +85,11 @@ class TFileCL : public TBaseCL {
   // first, then its subfolders.
   static void ProcessFilesRecursively(const String& APath, const std::function<void(const String&)>& AProcessFileProc);
 
+  // The shell's modal folder dialog with ACaption over the computer's drives,
+  // AFolder selected; true with the chosen folder in AFolder, false when
+  // cancelled. Throws EMorvaneException where there is no such dialog.
+  static bool FolderBrowseFor(const String& ACaption, String& AFolder);
+
   // Starts AFileName with AParameters as its one argument (or, without
   // parameters, the program the system opens AFileName with), optionally
   // waits, and reports success as the exit code 1 or a document kind whose
@@ -102,6 +111,11 @@ class TFileCL : public TBaseCL {
 
   // The first fixed drive as "c:\\"; throws EMorvaneException when there is none.
   static String GetFirstFixedDrive();
+
+  // Asks the shell to print the document on the named printer, hidden.
+  // False when the printer is unknown or the shell refuses; throws
+  // EMorvaneException where there is no such shell.
+  static bool PrintDocument(const String& ADocFileName, const String& APrinterName);
 };
 
 }  // namespace rt::framework

@@ -1,6 +1,8 @@
 #include "framework/util/framework_units.h"
 
 #include "framework/util/broadcaster.h"
+#include "framework/util/date_time_formats.h"
+#include "framework/util/file_cl.h"
 #include "framework/util/file_log.h"
 #include "framework/util/notification.h"
 
@@ -8,13 +10,21 @@ namespace rt::framework {
 
 TUnitStartup& FrameworkUnits() {
   // In start-up order; units join this list at their place as they are built.
-  static TUnitStartup units({
+  static TUnitStartup units = [] {
+    // Storage the units' shut-down touches is made before the list, so it is
+    // destroyed only after the list has stopped.
+    TFileCL::ClearCaches();
+    DateTimeFormats();
+    return TUnitStartup({
+      {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
+      {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},
       {u"FileLog", &TFileLogUnitController::Initialization, &TFileLogUnitController::Finalization},
       {u"MorvaneBroadcaster", &TMorvaneBroadcasterUnitController::Initialization,
        &TMorvaneBroadcasterUnitController::Finalization},
       {u"NotificationSMX", &TNotificationSMXUnitController::Initialization,
        &TNotificationSMXUnitController::Finalization},
-  });
+    });
+  }();
   return units;
 }
 

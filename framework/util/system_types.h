@@ -149,4 +149,16 @@ struct TVersionNumber {
   String SubVersionRevision;
 };
 
+// A window of the desktop. POSIX has no windows: there a process id stands
+// in for the window of that process.
+using TWindowHandle = std::uintptr_t;
+
+// One entry of the system's process list.
+struct TProcessEntry {
+  std::uint32_t ProcessID = 0;
+  std::uint32_t ParentProcessID = 0;
+  std::uint32_t Threads = 0;
+  String ExeFile;  // the executable's name without its folder
+};
+
 }  // namespace rt::framework

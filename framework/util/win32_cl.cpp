@@ -1,6 +1,9 @@
 #include "framework/util/win32_cl.h"
 
+#include <unordered_map>
+
 #include "framework/util/morvane_exception.h"
+#include "framework/util/text_case.h"
 #include "platform/env.h"
 
 namespace rt::framework {
@@ -19,6 +22,14 @@ String TrimmedUpper(StringView text) {
     if ((c >= u'a' && c <= u'z') || (c >= u'\u00E0' && c <= u'\u00FE' && c != u'\u00F7')) c = static_cast<char16_t>(c - 0x20);
   }
   return result;
+}
+
+[[noreturn]] void ThrowUnsupported(StringView operation, const platform::Unsupported& e) {
+  throw EMorvaneException(u"TWin32CL", operation, FromUtf8(e.what()));
+}
+
+TProcessEntry ToEntry(const platform::ProcessInfo& info) {
+  return TProcessEntry{info.processId, info.parentProcessId, info.threadCount, info.exeFileName};
 }
 
 }  // namespace
@@ -114,6 +125,92 @@ bool TWin32CL::HasWriteAccess(const String& APath) {
   }
 }
 
+bool TWin32CL::SetEnvironmentVariable(const String& AName, const String& AValue, bool User) {
+  platform::Env& env = platform::CurrentEnv();
+  try {
+    env.StoreEnvironmentVariable(AName, AValue, User);
+    env.SetProcessEnvironmentVariable(AName, AValue);
+    return true;
+  } catch (const platform::IoError&) {
+    return false;
+  } catch (const platform::Unsupported& e) {
+    ThrowUnsupported(u"SetEnvironmentVariable", e);
+  }
+}
+
+TVersionNumber TWin32CL::GetFileVersion(const String& AFileName) {
+  std::optional<platform::FileVersionInfo> info;
+  try {
+    info = platform::CurrentEnv().FileVersion(AFileName);
+  } catch (const platform::IoError&) {
+    info.reset();  // unreadable counts as no version information
+  }
+  if (!info) return {};
+  return TVersionNumber{info->major, info->minor, info->release, info->build, info->comments,
+                        info->subVersionRevision};
+}
+
+TProcessEntry TWin32CL::ProcessEntryFromHandle(TWindowHandle AHandle) {
+  platform::Env& env = platform::CurrentEnv();
+  try {
+    const std::uint32_t owner = env.WindowProcessId(AHandle);
+    TProcessEntry last;
+    for (const platform::ProcessInfo& process : env.Processes()) {
+      last = ToEntry(process);
+      if (process.processId == owner) break;
+    }
+    return last;
+  } catch (const platform::IoError&) {
+    return {};  // no process list: nothing examined
+  }
+}
+
+TWindowHandle TWin32CL::HandleFromExeFileName(const String& AFileName) {
+  platform::Env& env = platform::CurrentEnv();
+  try {
+    // One look at the process list serves every window.
+    std::unordered_map<std::uint32_t, String> exeOf;
+    for (const platform::ProcessInfo& process : env.Processes()) exeOf.emplace(process.processId, process.exeFileName);
+    for (const platform::WindowHandle window : env.TopLevelWindows()) {
+      const auto process = exeOf.find(env.WindowProcessId(window));
+      if (process != exeOf.end() && AnsiSameText(process->second, AFileName)) return window;
+    }
+  } catch (const platform::IoError&) {
+    // No process list: no window can be matched.
+  }
+  return 0;
+}
+
+bool TWin32CL::ForceForegroundWindow(TWindowHandle AHandle) {
+  try {
+    platform::CurrentEnv().ForceForeground(AHandle);
+  } catch (const platform::Unsupported& e) {
+    ThrowUnsupported(u"ForceForegroundWindow", e);
+  } catch (const platform::IoError&) {
+    return false;  // no helper window of our own: the window stays where it is
+  }
+  return true;
+}
+
+void TWin32CL::LoadImagesFromRessource(platform::ImageList& AImageList, const std::vector<String>& AStringList) {
+  platform::Env& env = platform::CurrentEnv();
+  for (const String& name : AStringList) {
+    bool added = false;
+    try {
+      added = env.AddBitmapResource(AImageList, name);
+    } catch (const platform::Unsupported& e) {
+      ThrowUnsupported(u"LoadImagesFromRessource", e);
+    } catch (const platform::IoError& e) {
+      throw EMorvaneException(u"TWin32CL", u"LoadImagesFromRessource", FromUtf8(e.what()));
+    }
+    if (!added) {
+      throw EMorvaneException(u"TWin32CL", u"LoadImagesFromRessource", u"No bitmap resource \"" + name + u"\"");
+    }
+  }
+}
+
 bool TWin32CL::IsDebuggerAttached() { return platform::CurrentEnv().DebuggerAttached(); }
+
+void TWin32CL::RaiseLastOSError(const String&, const String&, const String&, const String&, const String&) {}
 
 }  // namespace rt::framework

@@ -229,6 +229,8 @@ String PosixEnv::FullMonthName(int month) { return PosixTimeLocale("").FullMonth
 
 String PosixEnv::FormatLongTime(const LocalTime& time) { return PosixTimeLocale("").FormatLongTime(time); }
 
+LocaleDateTimeFormats PosixEnv::DateTimeFormats() { return PosixTimeLocale("").DateTimeFormats(); }
+
 void PosixEnv::ShowMessage(const String& text) {
   std::fprintf(stderr, "[message] %s\n", ToUtf8(text).c_str());
   std::fflush(stderr);

@@ -59,11 +59,34 @@ class PosixEnv final : public Env {
   // xdg-open, the desktop's documented way to open a document, when installed.
   std::optional<String> AssociatedProgram(const String& document) override;
 
+  // Shell and desktop (posix_shell.cpp). There is no persistent user or
+  // machine environment, no windows (a process id stands in for a window),
+  // no resources, no folder dialog and no printing shell: those throw
+  // Unsupported. Processes come from /proc; the recycle bin is the
+  // freedesktop.org trash of the home folder.
+  void StoreEnvironmentVariable(const String& name, const String& value, bool user) override;
+  void SetProcessEnvironmentVariable(const String& name, const String& value) override;
+  // ELF files carry no version resource.
+  std::optional<FileVersionInfo> FileVersion(const String& /*path*/) override { return std::nullopt; }
+  std::vector<ProcessInfo> Processes() override;
+  std::vector<WindowHandle> TopLevelWindows() override;
+  std::uint32_t WindowProcessId(WindowHandle window) override;
+  void ForceForeground(WindowHandle window) override;
+  std::unique_ptr<ImageList> CreateImageList(int width, int height) override;
+  bool AddBitmapResource(ImageList& list, const String& name) override;
+  void MoveToRecycleBin(const String& path) override;
+  std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) override;
+  void PrintDocument(const String& document, const String& printer) override;
+
+  // No registry here.
+  bool LocalMachineKeyExists(const String& /*subKey*/) override { return false; }
+
   // Windows-1252, or the code page MORVANE_ANSI_CODEPAGE names; read once.
   const AnsiCodec& Ansi() override;
   // From the LC_TIME locale of the environment at the time of the call.
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
+  LocaleDateTimeFormats DateTimeFormats() override;
 
   // A message box has nobody to answer it here: the text goes to standard
   // error as one line and the call returns at once.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/posix/iconv_converter.h"
+#include "platform/time_patterns.h"
 
 namespace rt::platform::posix {
 
@@ -66,6 +67,21 @@ String PosixTimeLocale::FormatLongTime(const LocalTime& time) const {
   const std::size_t n = strftime_l(buffer, sizeof buffer, "%X", &tm, locale_);
   buffer[n] = '\0';
   return FromLocaleText(buffer);
+}
+
+LocaleDateTimeFormats PosixTimeLocale::DateTimeFormats() const {
+  // The formats are ASCII in every locale glibc ships; literal text in them
+  // passes through unchanged.
+  const char* date = nl_langinfo_l(D_FMT, locale_);
+  const char* time = nl_langinfo_l(T_FMT, locale_);
+  const char* amPm = nl_langinfo_l(T_FMT_AMPM, locale_);
+  LocaleDateTimeFormats f;
+  f.shortDate = PatternFromStrftime(date, date, time, amPm);
+  f.dateSeparator = DateSeparatorOf(f.shortDate);
+  f.longTime = PatternFromStrftime(time, date, time, amPm);
+  // POSIX locales have no short time format of their own.
+  f.shortTime = ShortTimeFrom(f.longTime);
+  return f;
 }
 
 }  // namespace rt::platform::posix

@@ -22,6 +22,7 @@ class PosixTimeLocale {
   const std::string& Name() const { return name_; }
   String FullMonthName(int month) const;
   String FormatLongTime(const LocalTime& time) const;
+  LocaleDateTimeFormats DateTimeFormats() const;
 
  private:
   String FromLocaleText(const char* text) const;

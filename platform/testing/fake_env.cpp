@@ -1,5 +1,6 @@
 #include "platform/testing/fake_env.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,12 +80,22 @@ void FakeEnv::Advance(int ms) {
   now.hour = total / 3600000;
 }
 
+bool FakeEnv::LocalMachineKeyExists(const String& subKey) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  return std::any_of(localMachineKeys.begin(), localMachineKeys.end(), [&](const String& key) {
+    return key.size() == subKey.size() &&
+           std::equal(key.begin(), key.end(), subKey.begin(), [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+  });
+}
+
 String FakeEnv::FullMonthName(int month) {
   if (month < 1 || month > 12) throw IoError("Month out of range");
   return monthNames.at(static_cast<std::size_t>(month - 1));
 }
 
 String FakeEnv::FormatLongTime(const LocalTime& time) { return longTime(time); }
+
+LocaleDateTimeFormats FakeEnv::DateTimeFormats() { return dateTimeFormats; }
 
 const AnsiCodec& FakeEnv::Ansi() {
   if (!codec) codec.emplace(Windows1252Codec());
@@ -110,6 +121,26 @@ void FakeEnv::CreateDirectories(const String& path) {
     throw IoError("Cannot create folder \"" + ToUtf8(path) + "\": Permission denied");
   }
   Target().CreateDirectories(path);
+}
+
+void FakeEnv::StoreEnvironmentVariable(const String& name, const String& value, bool user) {
+  if (storedEnvironmentFails) throw IoError("Cannot open the environment's store: Access is denied");
+  storedVariables.push_back({name, value, user});
+}
+
+void FakeEnv::PrintDocument(const String& document, const String& printer) {
+  if (std::find(printers.begin(), printers.end(), printer) == printers.end()) {
+    throw IoError("Cannot open the printer \"" + ToUtf8(printer) + "\": The printer name is invalid");
+  }
+  printRequests.emplace_back(document, printer);
+}
+
+void FakeEnv::MoveToRecycleBin(const String& path) {
+  if (!recordRecycling) {
+    Target().MoveToRecycleBin(path);
+    return;
+  }
+  recycled.push_back(path);
 }
 
 TempFolder::TempFolder() {

@@ -48,8 +48,16 @@ class FakeEnv : public EnvWrapper {
   // Locale: English month names and a 24-hour HH:MM:SS long time by default.
   std::vector<String> monthNames;
   std::function<String(const LocalTime&)> longTime;
+  // A Swedish locale's formats unless the test sets others.
+  LocaleDateTimeFormats dateTimeFormats{u"yyyy-MM-dd", u'-', u"HH:mm:ss", u"HH:mm"};
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
+  LocaleDateTimeFormats DateTimeFormats() override;
+
+  // Registry: the local-machine keys that exist (compared without regard to
+  // case, as the registry does); none unless a test adds them.
+  std::vector<String> localMachineKeys;
+  bool LocalMachineKeyExists(const String& subKey) override;
 
   // Code page: Windows-1252 unless a test sets another.
   std::optional<AnsiCodec> codec;
@@ -60,6 +68,33 @@ class FakeEnv : public EnvWrapper {
   int processMessagesCalls = 0;
   void ShowMessage(const String& text) override { messages.push_back(text); }
   void ProcessMessages() override { ++processMessagesCalls; }
+
+  // Shell. The stored environment, the folder dialog and printing never reach
+  // the system from a fake: writes and requests are recorded and answered as
+  // the test sets. With recordRecycling the recycle bin is recorded too.
+  struct StoredVariable {
+    String name, value;
+    bool user = false;
+  };
+  std::vector<StoredVariable> storedVariables;
+  bool storedEnvironmentFails = false;  // the store cannot be opened
+  std::vector<std::pair<String, String>> processVariables;
+  void StoreEnvironmentVariable(const String& name, const String& value, bool user) override;
+  void SetProcessEnvironmentVariable(const String& name, const String& value) override {
+    processVariables.emplace_back(name, value);
+  }
+  std::optional<String> folderChoice;  // the user's answer; nothing: cancelled
+  std::vector<std::pair<String, String>> folderRequests;  // caption, initial folder
+  std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) override {
+    folderRequests.emplace_back(caption, initialFolder);
+    return folderChoice;
+  }
+  std::vector<String> printers;  // the known printers; others cannot be opened
+  std::vector<std::pair<String, String>> printRequests;  // document, printer
+  void PrintDocument(const String& document, const String& printer) override;
+  bool recordRecycling = false;
+  std::vector<String> recycled;
+  void MoveToRecycleBin(const String& path) override;
 
   // Faults. A write fault lets `bytesBeforeFailure` more bytes reach files
   // whose path contains `pathPart`, writes whatever part of an append fits

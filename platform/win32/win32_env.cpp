@@ -235,6 +235,13 @@ std::vector<DirEntry> Win32Env::FindFiles(const String& folder, const String& pa
   return entries;
 }
 
+bool Win32Env::LocalMachineKeyExists(const String& subKey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(subKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
 const AnsiCodec& Win32Env::Ansi() {
   std::call_once(codecOnce_, [this] {
     auto codec = MakeAnsiCodec(CP_ACP);
@@ -248,6 +255,8 @@ const AnsiCodec& Win32Env::Ansi() {
 String Win32Env::FullMonthName(int month) { return Win32TimeLocale(L"").FullMonthName(month); }
 
 String Win32Env::FormatLongTime(const LocalTime& time) { return Win32TimeLocale(L"").FormatLongTime(time); }
+
+LocaleDateTimeFormats Win32Env::DateTimeFormats() { return Win32TimeLocale(L"").DateTimeFormats(); }
 
 void Win32Env::ShowMessage(const String& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);

@@ -57,11 +57,36 @@ class Win32Env final : public Env {
   // FindExecutableW.
   std::optional<String> AssociatedProgram(const String& document) override;
 
+  // Shell and desktop (win32_shell.cpp). version.dll, comctl32.dll, gdi32.dll
+  // and winspool.drv are loaded on first use, so the DLL's import table
+  // stays with the system DLLs it already names.
+  // The registry: HKCU "Environment" or HKLM "...\Session Manager\Environment".
+  void StoreEnvironmentVariable(const String& name, const String& value, bool user) override;
+  void SetProcessEnvironmentVariable(const String& name, const String& value) override;
+  std::optional<FileVersionInfo> FileVersion(const String& path) override;
+  // A toolhelp snapshot.
+  std::vector<ProcessInfo> Processes() override;
+  std::vector<WindowHandle> TopLevelWindows() override;
+  std::uint32_t WindowProcessId(WindowHandle window) override;
+  void ForceForeground(WindowHandle window) override;
+  std::unique_ptr<ImageList> CreateImageList(int width, int height) override;
+  bool AddBitmapResource(ImageList& list, const String& name) override;
+  // SHFileOperationW with undo.
+  void MoveToRecycleBin(const String& path) override;
+  // SHBrowseForFolderW, with COM started around it when the thread has none.
+  std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) override;
+  // The "printto" verb with the printer's device, driver and port.
+  void PrintDocument(const String& document, const String& printer) override;
+
+  // RegOpenKeyExW under HKEY_LOCAL_MACHINE for reading.
+  bool LocalMachineKeyExists(const String& subKey) override;
+
   // The system's ANSI code page.
   const AnsiCodec& Ansi() override;
   // The user's locale.
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
+  LocaleDateTimeFormats DateTimeFormats() override;
 
   // A modal message box with an OK button.
   void ShowMessage(const String& text) override;

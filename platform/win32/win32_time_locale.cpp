@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/time_patterns.h"
 #include "platform/win32/win32_text.h"
 
 namespace rt::platform::win32 {
@@ -30,6 +31,21 @@ String Win32TimeLocale::FormatLongTime(const LocalTime& time) const {
   const int n = GetTimeFormatEx(LocaleName(name_), 0, &st, nullptr, buffer, 80);
   if (n <= 0) throw IoError("Cannot format the time: " + ErrorMessage(GetLastError()));
   return FromWide(buffer, static_cast<std::size_t>(n - 1));
+}
+
+LocaleDateTimeFormats Win32TimeLocale::DateTimeFormats() const {
+  auto read = [&](LCTYPE type, const char* what) {
+    wchar_t buffer[100];
+    const int n = GetLocaleInfoEx(LocaleName(name_), type, buffer, 100);
+    if (n <= 0) throw IoError(std::string("Cannot read the locale's ") + what + ": " + ErrorMessage(GetLastError()));
+    return FromWide(buffer, static_cast<std::size_t>(n - 1));
+  };
+  LocaleDateTimeFormats f;
+  f.shortDate = read(LOCALE_SSHORTDATE, "short date format");
+  f.dateSeparator = DateSeparatorOf(f.shortDate);
+  f.longTime = AmPmFromWindowsPattern(read(LOCALE_STIMEFORMAT, "time format"));
+  f.shortTime = AmPmFromWindowsPattern(read(LOCALE_SSHORTTIME, "short time format"));
+  return f;
 }
 
 }  // namespace rt::platform::win32

@@ -14,6 +14,7 @@ class Win32TimeLocale {
 
   String FullMonthName(int month) const;
   String FormatLongTime(const LocalTime& time) const;
+  LocaleDateTimeFormats DateTimeFormats() const;
 
  private:
   std::wstring name_;

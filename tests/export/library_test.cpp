@@ -152,5 +152,30 @@ TEST(Library, NamesTheMonthlyFileInTheLcTimeLocale) {
       << "needs the sv_SE.UTF-8 locale: run scripts/install-deps";
 }
 
+TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
+  TempFolder dir;
+  InFolder cwd(dir.Path());
+  const std::string trace = dir.Join("units.txt");
+  ::setenv("MORVANE_UNIT_TRACE", trace.c_str(), 1);
+  {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << dlerror();
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "nothing starts inside the loader";
+    EXPECT_EQ(library.Get<RtDecSepFn>("GetDecSep")(u','), u'.');
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "a call that does no work starts nothing";
+    TestRecord record(BookKeepingOffsets::kSize);
+    EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
+    EXPECT_EQ(ReadBytes(trace),
+              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+              "start Export_Economy_RaindanceTarnholme\n");
+  }
+  ::unsetenv("MORVANE_UNIT_TRACE");
+  EXPECT_EQ(ReadBytes(trace),
+            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+            "start Export_Economy_RaindanceTarnholme\n"
+            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneBroadcaster\nstop FileLog\n"
+            "stop DateTimeTL\nstop FileCL\n");
+}
+
 }  // namespace
 }  // namespace rt::testing

@@ -118,5 +118,29 @@ TEST(Library, RunsADayThroughItsOrdinals) {
   EXPECT_NE(log.find("\tInfo \t: No diff tonight.\r\n"), std::string::npos) << log;
 }
 
+TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
+  TempFolder dir;
+  const std::string trace = dir.Join("units.txt");
+  SetEnvironmentVariableW(L"MORVANE_UNIT_TRACE", std::filesystem::path(trace).wstring().c_str());
+  {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << GetLastError();
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "nothing starts inside the loader";
+    EXPECT_EQ(library.ByOrdinal<RtDecSepFn>(13)(u','), u'.');
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "a call that does no work starts nothing";
+    TestRecord record(BookKeepingOffsets::kSize);
+    EXPECT_EQ(library.ByOrdinal<RtSetVarsFn>(19)(record.Reference(), 0), 1);
+    EXPECT_EQ(ReadBytes(trace),
+              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+              "start Export_Economy_RaindanceTarnholme\n");
+  }
+  SetEnvironmentVariableW(L"MORVANE_UNIT_TRACE", nullptr);
+  EXPECT_EQ(ReadBytes(trace),
+            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+            "start Export_Economy_RaindanceTarnholme\n"
+            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneBroadcaster\nstop FileLog\n"
+            "stop DateTimeTL\nstop FileCL\n");
+}
+
 }  // namespace
 }  // namespace rt::testing

@@ -65,6 +65,26 @@ TEST(PosixTimeLocale, LongTimeFollowsTheLocale) {
   EXPECT_EQ(PosixTimeLocale("en_US.UTF-8").FormatLongTime(t), u"02:13:45 AM");
 }
 
+TEST(PosixTimeLocale, DateAndTimeFormatsFollowTheLocale) {
+  RequireLocale("en_US.UTF-8");
+  RequireLocale("sv_SE.UTF-8");
+  const struct {
+    const char* locale;
+    LocaleDateTimeFormats formats;
+  } cases[] = {
+      {"C", {u"MM/dd/yy", u'/', u"HH:mm:ss", u"HH:mm"}},
+      {"sv_SE.UTF-8", {u"yyyy-MM-dd", u'-', u"HH:mm:ss", u"HH:mm"}},
+      {"en_US.UTF-8", {u"MM/dd/yyyy", u'/', u"hh:mm:ss AMPM", u"hh:mm AMPM"}},
+  };
+  for (const auto& c : cases) {
+    const LocaleDateTimeFormats f = PosixTimeLocale(c.locale).DateTimeFormats();
+    EXPECT_EQ(f.shortDate, c.formats.shortDate) << c.locale;
+    EXPECT_EQ(f.dateSeparator, c.formats.dateSeparator) << c.locale;
+    EXPECT_EQ(f.longTime, c.formats.longTime) << c.locale;
+    EXPECT_EQ(f.shortTime, c.formats.shortTime) << c.locale;
+  }
+}
+
 TEST(PosixTimeLocale, UnknownLocaleFallsBackToC) {
   PosixTimeLocale locale("xx_NOWHERE.UTF-8");
   EXPECT_EQ(locale.Name(), "C");

@@ -85,6 +85,19 @@ TEST(Win32TimeLocale, MonthNamesAndLongTimeFollowTheLocale) {
   EXPECT_EQ(Win32TimeLocale(L"en-US").FormatLongTime(t), u"2:13:45 AM");
 }
 
+TEST(Win32TimeLocale, DateAndTimeFormatsFollowTheLocale) {
+  const LocaleDateTimeFormats sv = Win32TimeLocale(L"sv-SE").DateTimeFormats();
+  EXPECT_EQ(sv.shortDate, u"yyyy-MM-dd");
+  EXPECT_EQ(sv.dateSeparator, u'-');
+  EXPECT_EQ(sv.longTime, u"HH:mm:ss");
+  EXPECT_EQ(sv.shortTime, u"HH:mm");
+  const LocaleDateTimeFormats us = Win32TimeLocale(L"en-US").DateTimeFormats();
+  EXPECT_EQ(us.shortDate, u"M/d/yyyy");
+  EXPECT_EQ(us.dateSeparator, u'/');
+  EXPECT_EQ(us.longTime, u"h:mm:ss AMPM");
+  EXPECT_EQ(us.shortTime, u"h:mm AMPM");
+}
+
 TEST(Win32CodePage, BuildsSingleByteCodePagesOnly) {
   const auto codec1250 = MakeAnsiCodec(1250);
   ASSERT_TRUE(codec1250);

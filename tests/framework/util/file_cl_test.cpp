@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+
+#if !defined(_WIN32)  // POSIX: file systems and the environment for the trash tests
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "framework/util/morvane_exception.h"
 #include "platform/testing/fake_env.h"
@@ -215,12 +223,154 @@ TEST_F(FileCLTest, CopyMoveRenameAndDeleteByMask) {
   EXPECT_FALSE(TFileCL::RenameFiles(T("in|renamed.txt"), u"b.txt"));
   EXPECT_FALSE(TFileCL::RenameFiles(T("in|missing.txt"), u"x.txt"));
 
-  EXPECT_TRUE(TFileCL::DeleteFolder(T("in")));
+  EXPECT_TRUE(TFileCL::DeleteFolder(T("in"), false));
   EXPECT_FALSE(Exists(dir.Join("in")));
-  EXPECT_TRUE(TFileCL::DeleteFolder(T("out|a.txt")));
+  EXPECT_TRUE(TFileCL::DeleteFolder(T("out|a.txt"), false));
   EXPECT_FALSE(Exists(dir.Join("out/a.txt")));
-  EXPECT_FALSE(TFileCL::DeleteFolder(T("in")));
+  EXPECT_FALSE(TFileCL::DeleteFolder(T("in"), false));
 }
+
+TEST_F(FileCLTest, RecycleBinDeletesOnlyWhatExistsAndPermanentDeleteBypassesIt) {
+  env.recordRecycling = true;
+  WriteBytes(dir.Join("doc.txt"), "d");
+  std::filesystem::create_directories(dir.Join("folder/sub"));
+  EXPECT_FALSE(TFileCL::DeleteFileToRecycleBin(T("missing.txt")));
+  EXPECT_FALSE(TFileCL::DeleteFileToRecycleBin(T("folder")));  // a folder is no file
+  EXPECT_FALSE(TFileCL::DeleteFileToRecycleBin(u""));
+  EXPECT_TRUE(env.recycled.empty());
+  EXPECT_TRUE(TFileCL::DeleteFileToRecycleBin(T("doc.txt")));
+  EXPECT_TRUE(TFileCL::DeleteFolderToRecycleBin(T("folder|sub")));
+  EXPECT_TRUE(TFileCL::DeleteFolder(T("folder"), true));
+  EXPECT_EQ(env.recycled, (std::vector<String>{T("doc.txt"), T("folder|sub"), T("folder")}));
+  EXPECT_TRUE(Exists(dir.Join("folder/sub")));  // only recorded
+  EXPECT_TRUE(TFileCL::DeleteFolder(T("folder"), false));
+  EXPECT_FALSE(Exists(dir.Join("folder")));
+  EXPECT_EQ(env.recycled.size(), 3u);
+}
+
+TEST_F(FileCLTest, FolderDialogAnswersAsTheUserDid) {
+  String folder = T("start");
+  EXPECT_FALSE(TFileCL::FolderBrowseFor(u"Export folder", folder));  // cancelled
+  EXPECT_EQ(folder, T("start"));
+  env.folderChoice = T("chosen");
+  EXPECT_TRUE(TFileCL::FolderBrowseFor(u"Export folder", folder));
+  EXPECT_EQ(folder, T("chosen"));
+  const std::vector<std::pair<String, String>> expected = {{u"Export folder", T("start")},
+                                                           {u"Export folder", T("start")}};
+  EXPECT_EQ(env.folderRequests, expected);
+}
+
+TEST_F(FileCLTest, PrintingReportsAnUnknownPrinter) {
+  env.printers = {u"Reception"};
+  EXPECT_TRUE(TFileCL::PrintDocument(T("bill.pdf"), u"Reception"));
+  EXPECT_FALSE(TFileCL::PrintDocument(T("bill.pdf"), u"Back office"));
+  const std::vector<std::pair<String, String>> expected = {{T("bill.pdf"), u"Reception"}};
+  EXPECT_EQ(env.printRequests, expected);
+}
+
+TEST(FileCLSystemShell, DialogAndPrintingOfThePlatform) {
+#if defined(_WIN32)  // Windows: the real printing shell; the dialog would wait for a user
+  EXPECT_FALSE(TFileCL::PrintDocument(u"C:\\no-such-document.txt", u"No such printer 0815"));
+  EXPECT_FALSE(TFileCL::PrintDocument(u"C:\\no-such-document.txt", u"Quote \"printer\""));
+#else
+  String folder = u"/tmp";
+  const std::pair<String, std::function<void()>> cases[] = {
+      {u"TFileCL.FolderBrowseFor: There is no folder dialog on this platform",
+       [&] { TFileCL::FolderBrowseFor(u"Folder", folder); }},
+      {u"TFileCL.PrintDocument: There is no shell to print documents on this platform",
+       [] { TFileCL::PrintDocument(u"/tmp/bill.pdf", u"Reception"); }},
+  };
+  for (const auto& [message, call] : cases) {
+    try {
+      call();
+      ADD_FAILURE() << ToUtf8(message);
+    } catch (const EMorvaneException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+  EXPECT_EQ(folder, u"/tmp");
+#endif
+}
+
+#if !defined(_WIN32)  // POSIX: the desktop's trash
+class FileCLTrashTest : public FileCLTest {
+ protected:
+  void SetUp() override {
+    FileCLTest::SetUp();
+    if (const char* old = std::getenv("XDG_DATA_HOME")) saved_ = old;
+    ::setenv("XDG_DATA_HOME", dir.Join("data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    FileCLTest::TearDown();
+  }
+  std::string Trash(const std::string& name) const { return dir.Join("data/Trash/" + name); }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(FileCLTrashTest, MovesFilesAndFoldersIntoTheTrashWithTheirOrigin) {
+  WriteBytes(dir.Join("a report.txt"), "first");
+  std::filesystem::create_directories(dir.Join("f\u00f6lder/inner"));
+  WriteBytes(dir.Join("f\u00f6lder/inner/x.txt"), "x");
+  EXPECT_TRUE(TFileCL::DeleteFileToRecycleBin(T("a report.txt")));
+  WriteBytes(dir.Join("a report.txt"), "second");
+  EXPECT_TRUE(TFileCL::DeleteFileToRecycleBin(T("a report.txt")));
+  EXPECT_TRUE(TFileCL::DeleteFolderToRecycleBin(T("f\u00f6lder|")));
+  EXPECT_FALSE(Exists(dir.Join("a report.txt")));
+  EXPECT_FALSE(Exists(dir.Join("f\u00f6lder")));
+  EXPECT_FALSE(TFileCL::DeleteFolderToRecycleBin(T("f\u00f6lder")));
+
+  EXPECT_EQ(ReadBytes(Trash("files/a report.txt")), "first");
+  EXPECT_EQ(ReadBytes(Trash("files/a report.2.txt")), "second");  // a name taken gets a number
+  EXPECT_EQ(ReadBytes(Trash("files/f\u00f6lder/inner/x.txt")), "x");
+  const std::pair<std::string, std::string> infos[] = {
+      {"a report.txt", "/a%20report.txt"},
+      {"a report.2.txt", "/a%20report.txt"},
+      {"f\u00f6lder", "/f%C3%B6lder"},
+  };
+  for (const auto& [entry, encodedName] : infos) {
+    const std::string info = ReadBytes(Trash("info/" + entry + ".trashinfo"));
+    const std::string head = "[Trash Info]\nPath=" + dir.Path() + encodedName + "\nDeletionDate=";
+    ASSERT_EQ(info.substr(0, head.size()), head) << entry;
+    // DeletionDate=YYYY-MM-DDThh:mm:ss, local time.
+    const std::string date = info.substr(head.size());
+    ASSERT_EQ(date.size(), 20u) << date;
+    for (std::size_t i = 0; i < 19; ++i) {
+      const char expected = i == 4 || i == 7 ? '-' : i == 10 ? 'T' : i == 13 || i == 16 ? ':' : '0';
+      if (expected == '0') {
+        EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+      } else {
+        EXPECT_EQ(date[i], expected) << date;
+      }
+    }
+    EXPECT_EQ(date.back(), '\n');
+  }
+  EXPECT_EQ(Names(Trash("files")), (std::vector<std::string>{"a report.2.txt", "a report.txt", "f\u00f6lder"}));
+}
+
+TEST_F(FileCLTrashTest, APathOnAnotherFileSystemStays) {
+  // /dev/shm is memory, apart from the test's folder on most systems.
+  struct stat shm {};
+  struct stat here {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+      ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system at /dev/shm";
+  }
+  const std::string elsewhere = "/dev/shm/rt-trash-test-" + std::to_string(::getpid());
+  WriteBytes(elsewhere, "stays");
+  EXPECT_FALSE(TFileCL::DeleteFileToRecycleBin(FromUtf8(elsewhere)));
+  EXPECT_EQ(ReadBytes(elsewhere), "stays");
+  std::filesystem::remove(elsewhere);
+  // The claimed name is given back.
+  EXPECT_TRUE(!Exists(Trash("info")) || std::filesystem::is_empty(Trash("info")));
+}
+#endif
 
 TEST_F(FileCLTest, SearchesScansAndWalksFolders) {
   for (const char* folder : {"tree/a/deep", "tree/b"}) std::filesystem::create_directories(dir.Join(folder));

@@ -1,0 +1,97 @@
+#pragma once
+// A connection to a database through one driver: the part of the dataset
+// components' connection the framework uses. Statements are SQL Server's
+// T-SQL as the framework writes it, with named parameters (":BillNo"); each
+// driver runs them its own way (the embedded one through a dialect step).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "db/value.h"
+#include "platform/text.h"
+
+namespace rt::db {
+
+// Named connection parameters ("HostName", "Database", "User_Name",
+// "Password", ...), in the order they were set; names compare without
+// regard to case. Values are secrets as far as messages go: nothing in this
+// layer ever prints them.
+class ConnectionParams {
+ public:
+  void Set(StringView name, StringView value);
+  std::optional<String> Get(StringView name) const;
+  bool Has(StringView name) const { return Get(name).has_value(); }
+  void Clear() { items_.clear(); }
+  const std::vector<std::pair<String, String>>& Items() const { return items_; }
+
+ private:
+  std::vector<std::pair<String, String>> items_;
+};
+
+enum class IsolationLevel : std::uint8_t {
+  kReadUncommitted,  // "dirty read"
+  kReadCommitted,
+  kRepeatableRead,
+  kSerializable,
+};
+
+enum class ParamDirection : std::uint8_t { kInput, kOutput, kInputOutput, kResult };
+
+struct Param {
+  String name;  // without the colon
+  FieldType type = FieldType::kUnknown;
+  ParamDirection direction = ParamDirection::kInput;
+  Value value;
+};
+
+// The rows a statement gave, read whole: columns by position with their
+// names and types, and the rows.
+struct ResultSet {
+  std::vector<String> columns;
+  std::vector<FieldType> types;
+  std::vector<std::vector<Value>> rows;
+};
+
+struct StatementResult {
+  bool hasRows = false;  // the statement returned a result set (possibly empty)
+  ResultSet rows;
+  std::int64_t rowsAffected = -1;  // -1 when the statement changes no rows
+};
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  // The driver's name, "sqlite" or "odbc".
+  virtual String DriverName() const = 0;
+
+  // Opens with the given parameters; throws DbError. Opening an open
+  // connection does nothing.
+  virtual void Open(const ConnectionParams& params) = 0;
+  // Closes; an open transaction is rolled back, never committed.
+  virtual void Close() noexcept = 0;
+  virtual bool Connected() const = 0;
+
+  virtual void BeginTransaction(IsolationLevel level) = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  // Whether the server has a transaction open on this connection.
+  virtual bool InTransaction() = 0;
+
+  // Runs one statement (a batch for SQL Server) with its parameters bound
+  // by name. Throws DbError with the server's message.
+  virtual StatementResult Execute(StringView sql, const std::vector<Param>& params) = 0;
+  StatementResult Execute(StringView sql) { return Execute(sql, {}); }
+
+  // Calls a stored procedure: input parameters are passed, output and result
+  // parameters are filled in. Gives the procedure's return value.
+  virtual std::int64_t CallProcedure(StringView name, std::vector<Param>& params) = 0;
+};
+
+// A new, unopened connection of the named driver ("sqlite", "odbc"); throws
+// DbError for a driver this build does not have.
+std::unique_ptr<Connection> CreateConnection(StringView driver);
+
+}  // namespace rt::db

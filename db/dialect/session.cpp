@@ -1,0 +1,310 @@
+#include "db/dialect/session.h"
+
+#include <climits>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "db/ascii_text.h"
+#include "db/error.h"
+#include "platform/env.h"
+#include "tools/date_helpers.h"
+
+namespace rt::db::dialect {
+namespace {
+
+// Process ids below 51 belong to the server's own tasks.
+constexpr std::int64_t kFirstSpid = 51;
+// Translations kept per session; the framework sends few distinct texts.
+constexpr std::size_t kTranslationCacheSize = 512;
+
+struct Registry {
+  std::mutex mutex;
+  std::int64_t nextSpid = kFirstSpid;
+  std::map<std::int64_t, String> lastStatements;
+  std::map<String, Session::Procedure> procedures;  // by upper-case name
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+String QuoteName(StringView name) {
+  String out = u"\"";
+  for (char16_t c : name) {
+    out += c;
+    if (c == u'"') out += u'"';
+  }
+  return out + u"\"";
+}
+
+// "dbo.GetNextNumber", "[dbo].[GetNextNumber]" and "GetNextNumber" name one procedure.
+String ProcedureKey(StringView name) {
+  String plain;
+  for (char16_t c : name)
+    if (c != u'[' && c != u']') plain += c;
+  String upper = UpperAscii(plain);
+  if (upper.rfind(u"DBO.", 0) == 0) upper.erase(0, 4);
+  return upper;
+}
+
+Value Converted(const Param& param) {
+  const Value& v = param.value;
+  if (v.IsNull()) return v;
+  switch (param.type) {
+    case FieldType::kInteger: return Value::Integer(v.AsInteger());
+    case FieldType::kFloat: return Value::Float(v.AsFloat());
+    case FieldType::kCurrency: return Value::Currency(v.AsCurrency());
+    case FieldType::kText: return v.Type() == FieldType::kText ? v : Value::Text(v.AsString());
+    case FieldType::kDateTime: return Value::DateTime(v.AsDateTime());
+    case FieldType::kBoolean: return Value::Boolean(v.AsBoolean());
+    default: return v;
+  }
+}
+
+}  // namespace
+
+Session::Session(SqliteRunner& runner) : runner_(runner) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  spid_ = registry.nextSpid++;
+  registry.lastStatements[spid_] = String();
+}
+
+Session::~Session() {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.lastStatements.erase(spid_);
+}
+
+void Session::Start() {
+  RunPlain(u"PRAGMA busy_timeout = " + FromAscii(std::to_string(INT_MAX)));
+  lockTimeout_ = -1;
+}
+
+StatementResult Session::RunPlain(StringView sql) { return runner_.RunSqlite(sql, {}); }
+
+void Session::SyncTransaction() {
+  if (tranCount_ == 0) return;
+  const std::optional<bool> open = runner_.SqliteInTransaction();
+  if (open.has_value() && !*open) {
+    tranCount_ = 0;
+    savepoints_.clear();
+  }
+}
+
+int Session::TranCount() {
+  SyncTransaction();
+  return tranCount_;
+}
+
+const Translation& Session::Translated(StringView tsql) {
+  const String key(tsql);
+  auto found = translations_.find(key);
+  if (found != translations_.end()) return found->second;
+  Translation translation = Translate(tsql);
+  if (translations_.size() >= kTranslationCacheSize) translations_.clear();
+  return translations_.emplace(key, std::move(translation)).first->second;
+}
+
+StatementResult Session::Execute(StringView tsql, const std::vector<Param>& params) {
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.lastStatements[spid_] = String(tsql);
+  }
+  StatementResult result;
+  try {
+    const Translation& translation = Translated(tsql);
+    if (translation.IsCommand()) {
+      result = RunCommand(translation.command);
+    } else {
+      const std::vector<Value> values = Bind(translation.markers, params);
+      try {
+        result = runner_.RunSqlite(translation.sql, values);
+      } catch (const DbError& e) {
+        // Conditions the framework classifies keep their text; anything
+        // else is shown with the statement that caused it.
+        if (e.NativeCode() != 0) throw;
+        throw DbError(std::string(e.what()) + " - statement: " + ToUtf8(tsql));
+      }
+      if (translation.inserts && result.rowsAffected > 0) {
+        const StatementResult id = RunPlain(u"SELECT last_insert_rowid()");
+        if (!id.rows.rows.empty() && !id.rows.rows[0].empty()) identity_ = id.rows.rows[0][0];
+      }
+    }
+  } catch (const DbError& e) {
+    error_ = e.NativeCode() != 0 ? e.NativeCode() : 50000;
+    rowCount_ = 0;
+    SyncTransaction();
+    throw;
+  }
+  error_ = 0;
+  rowCount_ = result.hasRows ? static_cast<std::int64_t>(result.rows.rows.size())
+                             : (result.rowsAffected > 0 ? result.rowsAffected : 0);
+  return result;
+}
+
+std::vector<Value> Session::Bind(const std::vector<String>& markers, const std::vector<Param>& params) {
+  std::vector<Value> values;
+  values.reserve(markers.size());
+  for (const String& marker : markers) {
+    if (IsServerValue(marker)) {
+      values.push_back(ServerValue(marker));
+      continue;
+    }
+    const Param* found = nullptr;
+    for (const Param& param : params) {
+      if (SameText(param.name, marker)) {
+        found = &param;
+        break;
+      }
+    }
+    if (found == nullptr) throw DbError("No value for parameter '" + ToUtf8(marker) + "'");
+    values.push_back(Converted(*found));
+  }
+  return values;
+}
+
+Value Session::ServerValue(const String& marker) {
+  if (marker == u"@@TRANCOUNT") return Value::Integer(TranCount());
+  if (marker == u"@@SPID") return Value::Integer(spid_);
+  if (marker == u"@@IDENTITY") return identity_;
+  if (marker == u"@@ROWCOUNT") return Value::Integer(rowCount_);
+  if (marker == u"@@ERROR") return Value::Integer(error_);
+  if (marker == u"GETDATE()") return Value::DateTime(tools::ToDateTime(platform::CurrentEnv().Now()));
+  if (marker == u"@@VERSION") {
+    if (!version_) {
+      const StatementResult r = RunPlain(u"SELECT sqlite_version()");
+      version_ = u"Embedded SQLite " + (r.rows.rows.empty() ? String() : r.rows.rows[0][0].AsString());
+    }
+    return Value::Text(*version_);
+  }
+  throw DbError("Unknown server value " + ToUtf8(marker));
+}
+
+StatementResult Session::RunCommand(const Command& command) {
+  StatementResult none;
+  switch (command.kind) {
+    case CommandKind::kSetLockTimeout: {
+      const std::int64_t ms = command.number < 0 ? INT_MAX : std::min<std::int64_t>(command.number, INT_MAX);
+      RunPlain(u"PRAGMA busy_timeout = " + FromAscii(std::to_string(ms)));
+      lockTimeout_ = command.number < 0 ? -1 : static_cast<int>(ms);
+      return none;
+    }
+    case CommandKind::kSetIsolationLevel:
+      // SQLite isolates every transaction fully; the level is kept for the asking.
+      isolation_ = command.level;
+      return none;
+    case CommandKind::kSaveTransaction:
+      if (TranCount() == 0) {
+        if (command.onlyInTransaction) return none;
+        throw DbError("Cannot issue SAVE TRANSACTION when there is no active transaction.", 628);
+      }
+      RunPlain(u"SAVEPOINT " + QuoteName(command.name));
+      savepoints_.push_back(command.name);
+      return none;
+    case CommandKind::kRollbackToSavepoint: {
+      if (TranCount() == 0) {
+        if (command.onlyInTransaction) return none;
+        throw DbError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
+      }
+      std::size_t index = savepoints_.size();
+      for (std::size_t i = savepoints_.size(); i-- > 0;) {
+        if (SameText(savepoints_[i], command.name)) {
+          index = i;
+          break;
+        }
+      }
+      if (index == savepoints_.size())
+        throw DbError("Cannot roll back " + ToUtf8(command.name) +
+                          ". No transaction or savepoint of that name was found.",
+                      6401);
+      RunPlain(u"ROLLBACK TO SAVEPOINT " + QuoteName(command.name));
+      // The savepoint itself stays, as on the server; later ones are gone.
+      savepoints_.resize(index + 1);
+      return none;
+    }
+    case CommandKind::kBeginTransaction: BeginTransaction(isolation_); return none;
+    case CommandKind::kCommitTransaction: Commit(); return none;
+    case CommandKind::kRollbackTransaction: Rollback(); return none;
+    case CommandKind::kInputBuffer: {
+      const std::optional<String> last = LastStatementOf(command.number);
+      if (!last) throw DbError("Invalid SPID " + std::to_string(command.number) + " specified.");
+      StatementResult result;
+      result.hasRows = true;
+      result.rows.columns = {u"EventType", u"Parameters", u"EventInfo"};
+      result.rows.types = {FieldType::kText, FieldType::kInteger, FieldType::kText};
+      result.rows.rows.push_back({Value::Text(u"Language Event"), Value::Integer(0), Value::Text(*last)});
+      return result;
+    }
+    case CommandKind::kNone: break;
+  }
+  return none;
+}
+
+void Session::BeginTransaction(IsolationLevel level) {
+  SyncTransaction();
+  isolation_ = level;
+  if (tranCount_ == 0) {
+    // Deferred: a reading transaction never blocks another connection's writes.
+    RunPlain(u"BEGIN");
+    savepoints_.clear();
+  }
+  ++tranCount_;
+}
+
+void Session::Commit() {
+  SyncTransaction();
+  if (tranCount_ == 0)
+    throw DbError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+  if (tranCount_ == 1) {
+    RunPlain(u"COMMIT");
+    savepoints_.clear();
+  }
+  --tranCount_;
+}
+
+void Session::Rollback() {
+  SyncTransaction();
+  if (tranCount_ == 0)
+    throw DbError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
+  RunPlain(u"ROLLBACK");
+  tranCount_ = 0;
+  savepoints_.clear();
+}
+
+std::int64_t Session::CallProcedure(StringView name, std::vector<Param>& params) {
+  Procedure procedure;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto found = registry.procedures.find(ProcedureKey(name));
+    if (found != registry.procedures.end()) procedure = found->second;
+  }
+  if (!procedure) throw DbError("Could not find stored procedure '" + ToUtf8(name) + "'.", 2812);
+  return procedure(*this, params);
+}
+
+void Session::RegisterProcedure(StringView name, Procedure procedure) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.procedures[ProcedureKey(name)] = std::move(procedure);
+}
+
+void Session::UnregisterProcedure(StringView name) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.procedures.erase(ProcedureKey(name));
+}
+
+std::optional<String> Session::LastStatementOf(std::int64_t spid) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto found = registry.lastStatements.find(spid);
+  if (found == registry.lastStatements.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace rt::db::dialect

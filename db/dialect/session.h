@@ -1,0 +1,104 @@
+#pragma once
+// What a SQL Server session gives its client beyond plain SQL, kept for a
+// connection to a SQLite database: the transaction count and savepoints, the
+// process id, the identity and row count of the last statement, its error
+// number, the lock time-out, and each process's last statement for
+// DBCC INPUTBUFFER. It runs every statement through the dialect step and
+// needs of the connection below only a way to run SQLite SQL, so the embedded
+// driver and an ODBC connection to a SQLite database share it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/dialect/translate.h"
+
+namespace rt::db::dialect {
+
+class SqliteRunner {
+ public:
+  virtual ~SqliteRunner() = default;
+  // Runs SQLite text (one statement or several in a row); values[k] binds
+  // the marker ?k+1. A result set is the last one the text gave; rows
+  // affected are those of the statements that change rows. Throws DbError;
+  // a lock that does not come free in time is kLockTimeoutMessage, code 1222.
+  virtual StatementResult RunSqlite(StringView sql, const std::vector<Value>& values) = 0;
+  // Whether SQLite has a transaction open, when the runner can tell. SQLite
+  // ends a transaction on its own after some failures; the session then
+  // forgets it too.
+  virtual std::optional<bool> SqliteInTransaction() { return std::nullopt; }
+};
+
+class Session {
+ public:
+  // A procedure the connection answers itself: it runs on the calling
+  // session, reads its input parameters and fills its output and result
+  // parameters, and gives the return value.
+  using Procedure = std::function<std::int64_t(Session& session, std::vector<Param>& params)>;
+
+  // Takes a new process id; the runner must outlive the session.
+  explicit Session(SqliteRunner& runner);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The server's defaults for a new session (locks are waited for without
+  // limit until SET LOCK_TIMEOUT says otherwise).
+  void Start();
+
+  std::int64_t Spid() const { return spid_; }
+
+  // One statement as the framework writes it, parameters bound by name
+  // (without regard to case). Throws DbError; a failure that SQLite reports
+  // quotes the statement.
+  StatementResult Execute(StringView tsql, const std::vector<Param>& params);
+
+  // BEGIN, COMMIT and ROLLBACK with the server's counting: a BEGIN inside a
+  // transaction only counts up, a COMMIT then only counts down, a ROLLBACK
+  // ends the whole transaction. Savepoints do not count.
+  void BeginTransaction(IsolationLevel level);
+  void Commit();
+  void Rollback();
+  int TranCount();
+  const std::vector<String>& Savepoints() const { return savepoints_; }
+
+  int LockTimeout() const { return lockTimeout_; }  // -1: no limit
+  IsolationLevel Isolation() const { return isolation_; }
+
+  // A registered procedure by name ("dbo." and brackets allowed); throws
+  // DbError "Could not find stored procedure" for any other name.
+  std::int64_t CallProcedure(StringView name, std::vector<Param>& params);
+
+  // Procedures are registered for the whole process, by name without regard
+  // to case; registering a name again replaces the procedure.
+  static void RegisterProcedure(StringView name, Procedure procedure);
+  static void UnregisterProcedure(StringView name);
+
+  // The last statement a live session sent, as DBCC INPUTBUFFER reports it.
+  static std::optional<String> LastStatementOf(std::int64_t spid);
+
+ private:
+  const Translation& Translated(StringView tsql);
+  StatementResult RunCommand(const Command& command);
+  std::vector<Value> Bind(const std::vector<String>& markers, const std::vector<Param>& params);
+  Value ServerValue(const String& marker);
+  StatementResult RunPlain(StringView sql);
+  void SyncTransaction();
+
+  SqliteRunner& runner_;
+  std::int64_t spid_;
+  int tranCount_ = 0;
+  std::vector<String> savepoints_;
+  int lockTimeout_ = -1;
+  IsolationLevel isolation_ = IsolationLevel::kReadCommitted;
+  Value identity_;
+  std::int64_t rowCount_ = 0;
+  std::int64_t error_ = 0;
+  std::optional<String> version_;
+  std::unordered_map<String, Translation> translations_;
+};
+
+}  // namespace rt::db::dialect

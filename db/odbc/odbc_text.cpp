@@ -1,0 +1,177 @@
+// The ODBC driver's text work: the driver's name, the connection string,
+// the procedure call and the masking of secrets.
+// No ODBC call here, so all of it runs without a driver.
+
+#include <string>
+
+#include "db/odbc/odbc_connection.h"
+
+#include "db/ascii_text.h"
+
+namespace rt::db::odbc {
+namespace {
+
+String Decimal(int n) {
+  const std::string digits = std::to_string(n);
+  return String(digits.begin(), digits.end());
+}
+
+String ParamOr(const ConnectionParams& params, StringView name, StringView fallback) {
+  auto value = params.Get(name);
+  return value ? *value : String(fallback);
+}
+
+void AddAttribute(String& text, StringView key, StringView value) {
+  if (!text.empty()) text += u';';
+  text += key;
+  text += u'=';
+  text += ConnectionStringValue(value);
+}
+
+}  // namespace
+
+String SqlServerDriverFromRegistry(platform::Env& env) {
+  for (int version = 10; version <= 20; ++version) {
+    const String number = Decimal(version) + u".0";
+    if (env.LocalMachineKeyExists(u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client " + number)) {
+      return u"SQL Server Native Client " + number;
+    }
+  }
+  const String driver18 = u"ODBC Driver 18 for SQL Server";
+  const String driver17 = u"ODBC Driver 17 for SQL Server";
+  const String odbcinst = u"SOFTWARE\\ODBC\\ODBCINST.INI\\";
+  if (!env.LocalMachineKeyExists(odbcinst + driver18) && env.LocalMachineKeyExists(odbcinst + driver17)) {
+    return driver17;
+  }
+  // Also when neither is registered: the driver manager's error then names
+  // the driver to install.
+  return driver18;
+}
+
+String DefaultSqlServerDriver(platform::Env& env) {
+#if defined(_WIN32)
+  return SqlServerDriverFromRegistry(env);
+#else
+  (void)env;
+  return u"FreeTDS";
+#endif
+}
+
+bool UsesSqliteDialect(const ConnectionParams& params) {
+  auto dialect = params.Get(u"Dialect");
+  return dialect && SameText(*dialect, u"sqlite");
+}
+
+String ConnectionStringValue(StringView value) {
+  bool plain = value.empty() || (value.front() != u' ' && value.back() != u' ');
+  for (char16_t c : value) {
+    if (c == u';' || c == u'{' || c == u'}') plain = false;
+  }
+  if (plain) return String(value);
+  String braced = u"{";
+  for (char16_t c : value) {
+    braced += c;
+    if (c == u'}') braced += u'}';
+  }
+  braced += u'}';
+  return braced;
+}
+
+String BuildConnectionString(const ConnectionParams& params, StringView sqlServerDriver) {
+  String text;
+  auto add = [&](StringView key, StringView name) {
+    if (auto value = params.Get(name)) AddAttribute(text, key, *value);
+  };
+  // The driver's name is always braced: names such as "SQL Server Native
+  // Client 11.0" hold blanks and dots.
+  auto addDriver = [&](StringView driver) {
+    String braced = ConnectionStringValue(driver);
+    if (braced.empty() || braced.front() != u'{') braced = u"{" + braced + u"}";
+    text += u"DRIVER=" + braced;
+  };
+  if (UsesSqliteDialect(params)) {
+    addDriver(ParamOr(params, u"OdbcDriver", u"SQLite3"));
+    add(u"Database", u"Database");
+    return text;
+  }
+  addDriver(ParamOr(params, u"OdbcDriver", sqlServerDriver));
+  add(u"SERVER", u"HostName");
+  add(u"DATABASE", u"Database");
+  add(u"UID", u"User_Name");
+  add(u"PWD", u"Password");
+  return text;
+}
+
+String ProcedureCallText(StringView name, std::size_t argumentCount) {
+  String text = u"{? = call ";
+  text += name;
+  text += u'(';
+  for (std::size_t i = 0; i < argumentCount; ++i) text += i == 0 ? u"?" : u", ?";
+  text += u")}";
+  return text;
+}
+
+String MaskSecrets(StringView message, StringView password) {
+  String text(message);
+  const String mask = u"***";
+  // An echoed "PWD=value": the value runs to the next ';' (or through its
+  // closing brace when braced).
+  for (std::size_t at = 0; at + 4 <= text.size();) {
+    if (!SameText(StringView(text).substr(at, 4), u"PWD=")) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at + 4;
+    std::size_t end = start;
+    if (end < text.size() && text[end] == u'{') {
+      ++end;
+      while (end < text.size()) {
+        if (text[end] == u'}') {
+          if (end + 1 < text.size() && text[end + 1] == u'}') {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+    } else {
+      while (end < text.size() && text[end] != u';') ++end;
+    }
+    text.replace(start, end - start, mask);
+    at = start + mask.size();
+  }
+  if (!password.empty()) {
+    for (std::size_t at = text.find(password); at != String::npos; at = text.find(password, at + mask.size())) {
+      text.replace(at, password.size(), mask);
+    }
+  }
+  return text;
+}
+
+DbError DiagnosticError(const std::vector<Diagnostic>& records, StringView password, bool sqliteDialect) {
+  if (records.empty()) return DbError("The ODBC call failed without a diagnostic");
+  String text;
+  int native = 0;
+  bool network = false;
+  bool busy = false;
+  for (const Diagnostic& d : records) {
+    if (!text.empty()) text += u'\n';
+    text += d.text + u" (SQLSTATE " + d.state + u")";
+    if (!sqliteDialect && native == 0) native = d.native;
+    if (d.state == u"08S01" || d.state == u"08001" || d.state == u"08003") network = true;
+    // SQLITE_BUSY and SQLITE_LOCKED.
+    if (sqliteDialect && (d.native == 5 || d.native == 6)) busy = true;
+  }
+  text = MaskSecrets(text, password);
+  const String networkText = FromAscii(kNetworkErrorMessage);
+  if (network && text.find(networkText) == String::npos) text = networkText + u" " + text;
+  if (busy) {
+    text = FromAscii(kLockTimeoutMessage) + u" " + text;
+    native = 1222;
+  }
+  return DbError(ToUtf8(text), native);
+}
+
+}  // namespace rt::db::odbc

@@ -1,0 +1,152 @@
+#include "db/sql_query.h"
+
+#include "db/ascii_text.h"
+#include "db/dialect/tokenizer.h"
+#include "db/error.h"
+
+namespace rt::db {
+
+const Value& Field::AsValue() const {
+  static const Value kNull;
+  return value_ != nullptr ? *value_ : kNull;
+}
+
+std::vector<String> ParamNamesOf(StringView sql) {
+  std::vector<String> names;
+  for (const auto& token : dialect::Tokenize(sql)) {
+    if (token.kind != dialect::TokenKind::kParam) continue;
+    const StringView name = dialect::ParamName(token);
+    bool seen = false;
+    for (const auto& known : names) seen = seen || SameText(known, name);
+    if (!seen) names.emplace_back(name);
+  }
+  return names;
+}
+
+void SqlQuery::SetConnection(Connection* connection) {
+  if (connection == connection_) return;
+  Close();
+  Unprepare();
+  connection_ = connection;
+}
+
+void SqlQuery::SetSql(std::vector<String> lines) {
+  Close();
+  Unprepare();
+  sql_ = std::move(lines);
+  // The parameters follow the text; values of names that stay are kept.
+  std::vector<Param> old = std::move(params_);
+  params_.clear();
+  for (auto& name : ParamNamesOf(Text())) {
+    Param param;
+    param.name = name;
+    for (auto& previous : old) {
+      if (SameText(previous.name, name)) {
+        param = std::move(previous);
+        param.name = name;
+        break;
+      }
+    }
+    params_.push_back(std::move(param));
+  }
+}
+
+void SqlQuery::AddSql(StringView line) {
+  std::vector<String> lines = sql_;
+  lines.emplace_back(line);
+  SetSql(std::move(lines));
+}
+
+void SqlQuery::ClearSql() { SetSql({}); }
+
+String SqlQuery::Text() const {
+  String text;
+  for (std::size_t i = 0; i < sql_.size(); ++i) {
+    if (i > 0) text += u"\r\n";
+    text += sql_[i];
+  }
+  return text;
+}
+
+Param* SqlQuery::FindParam(StringView name) {
+  for (auto& param : params_)
+    if (SameText(param.name, name)) return &param;
+  return nullptr;
+}
+
+Param& SqlQuery::ParamByName(StringView name) {
+  if (Param* param = FindParam(name)) return *param;
+  throw DbError("Parameter '" + ToUtf8(name) + "' not found");
+}
+
+void SqlQuery::Prepare() {
+  RequireConnection();
+  prepared_ = true;
+}
+
+void SqlQuery::Unprepare() { prepared_ = false; }
+
+void SqlQuery::RequireConnection() const {
+  if (connection_ == nullptr) throw DbError("Missing SQLConnection property");
+  if (!connection_->Connected()) throw DbError("The database connection is not open");
+}
+
+void SqlQuery::Open() {
+  if (active_) return;
+  RequireConnection();
+  StatementResult result = connection_->Execute(Text(), params_);
+  if (!result.hasRows) throw DbError("The statement returned no result set: " + ToUtf8(Text()));
+  rows_ = std::move(result.rows);
+  current_ = 0;
+  active_ = true;
+}
+
+void SqlQuery::Close() {
+  active_ = false;
+  rows_ = ResultSet();
+  current_ = 0;
+}
+
+void SqlQuery::First() {
+  if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
+  current_ = 0;
+}
+
+void SqlQuery::Next() {
+  if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
+  if (current_ < rows_.rows.size()) ++current_;
+}
+
+bool SqlQuery::Eof() const { return !active_ || current_ >= rows_.rows.size(); }
+
+Field SqlQuery::Fields(int index) const {
+  if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
+  if (index < 0 || index >= FieldCount()) throw DbError("List index out of bounds (" + std::to_string(index) + ")");
+  const auto i = static_cast<std::size_t>(index);
+  const FieldType type = i < rows_.types.size() ? rows_.types[i] : FieldType::kUnknown;
+  const Value* value = current_ < rows_.rows.size() ? &rows_.rows[current_][i] : nullptr;
+  return Field(rows_.columns[i], type, value);
+}
+
+bool SqlQuery::HasField(StringView name) const {
+  for (const auto& column : rows_.columns)
+    if (SameText(column, name)) return true;
+  return false;
+}
+
+Field SqlQuery::FieldByName(StringView name) const {
+  if (active_) {
+    for (std::size_t i = 0; i < rows_.columns.size(); ++i)
+      if (SameText(rows_.columns[i], name)) return Fields(static_cast<int>(i));
+  }
+  throw DbError("Field '" + ToUtf8(name) + "' not found");
+}
+
+std::int64_t SqlQuery::ExecSQL(bool /*direct*/) {
+  RequireConnection();
+  Close();
+  const StatementResult result = connection_->Execute(Text(), params_);
+  return result.rowsAffected > 0 ? result.rowsAffected : 0;
+}
+
+}  // namespace rt::db

@@ -1,0 +1,336 @@
+#include "db/sqlite/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "db/ascii_text.h"
+#include "db/error.h"
+
+namespace rt::db {
+namespace {
+
+// Used while the connection is being set up, before the session's own
+// lock time-out is in force.
+constexpr int kSetupBusyTimeoutMs = 10'000;
+
+[[noreturn]] void Fail(sqlite3* db, int rc) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(kLockTimeoutMessage, 1222);
+  throw DbError(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+FieldType DeclaredType(const char* declared) {
+  if (declared == nullptr) return FieldType::kUnknown;
+  std::string base;
+  for (const char* p = declared; *p != '\0' && *p != '('; ++p) {
+    const char c = *p;
+    if (c == ' ' && base.empty()) continue;
+    base += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const std::pair<const char*, FieldType> kNames[] = {
+      {"INTEGER", FieldType::kInteger},   {"INT", FieldType::kInteger},         {"SMALLINT", FieldType::kInteger},
+      {"TINYINT", FieldType::kInteger},   {"BIGINT", FieldType::kInteger},      {"BIT", FieldType::kBoolean},
+      {"BOOLEAN", FieldType::kBoolean},   {"DECIMAL", FieldType::kCurrency},    {"NUMERIC", FieldType::kCurrency},
+      {"MONEY", FieldType::kCurrency},    {"SMALLMONEY", FieldType::kCurrency}, {"DATETIME", FieldType::kDateTime},
+      {"DATE", FieldType::kDateTime},     {"SMALLDATETIME", FieldType::kDateTime}, {"DATETIME2", FieldType::kDateTime},
+      {"CHAR", FieldType::kText},         {"VARCHAR", FieldType::kText},        {"NCHAR", FieldType::kText},
+      {"NVARCHAR", FieldType::kText},     {"TEXT", FieldType::kText},           {"NTEXT", FieldType::kText},
+      {"FLOAT", FieldType::kFloat},       {"REAL", FieldType::kFloat},          {"DOUBLE", FieldType::kFloat},
+      {"BLOB", FieldType::kBlob},         {"IMAGE", FieldType::kBlob},          {"VARBINARY", FieldType::kBlob},
+      {"BINARY", FieldType::kBlob},
+  };
+  for (const auto& [name, type] : kNames)
+    if (base == name) return type;
+  // SQLite's own affinity rules for any other name.
+  if (base.find("INT") != std::string::npos) return FieldType::kInteger;
+  if (base.find("CHAR") != std::string::npos || base.find("CLOB") != std::string::npos ||
+      base.find("TEXT") != std::string::npos)
+    return FieldType::kText;
+  if (base.find("BLOB") != std::string::npos) return FieldType::kBlob;
+  if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+      base.find("DOUB") != std::string::npos)
+    return FieldType::kFloat;
+  return FieldType::kUnknown;
+}
+
+String ColumnText(sqlite3_stmt* stmt, int i) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  const int bytes = sqlite3_column_bytes(stmt, i);
+  return FromUtf8(std::string_view(text != nullptr ? text : "", static_cast<std::size_t>(bytes)));
+}
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int i) {
+  const void* data = sqlite3_column_blob(stmt, i);
+  const int bytes = sqlite3_column_bytes(stmt, i);
+  return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(bytes)) : std::string();
+}
+
+// Reads a text as the declared type; a text that does not read so stays text.
+template <typename Convert>
+Value FromText(const String& text, Convert convert) {
+  try {
+    return convert(Value::Text(text));
+  } catch (const ConversionError&) {
+    return Value::Text(text);
+  }
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int i, FieldType declared) {
+  const int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) return Value();
+  switch (declared) {
+    case FieldType::kInteger:
+      if (storage == SQLITE_INTEGER) return Value::Integer(sqlite3_column_int64(stmt, i));
+      if (storage == SQLITE_FLOAT) return Value::Float(sqlite3_column_double(stmt, i));
+      if (storage == SQLITE_TEXT)
+        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Integer(v.AsInteger()); });
+      break;
+    case FieldType::kBoolean:
+      if (storage == SQLITE_INTEGER) return Value::Boolean(sqlite3_column_int64(stmt, i) != 0);
+      if (storage == SQLITE_FLOAT) return Value::Boolean(sqlite3_column_double(stmt, i) != 0.0);
+      if (storage == SQLITE_TEXT)
+        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Boolean(v.AsBoolean()); });
+      break;
+    case FieldType::kCurrency:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        const Value number = storage == SQLITE_INTEGER ? Value::Integer(sqlite3_column_int64(stmt, i))
+                                                       : Value::Float(sqlite3_column_double(stmt, i));
+        try {
+          return Value::Currency(number.AsCurrency());
+        } catch (const ConversionError&) {
+          return number;  // beyond Currency's range: the number as it is
+        }
+      }
+      if (storage == SQLITE_TEXT)
+        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Currency(v.AsCurrency()); });
+      break;
+    case FieldType::kDateTime:
+      if (storage == SQLITE_TEXT)
+        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::DateTime(v.AsDateTime()); });
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Value::DateTime(sqlite3_column_double(stmt, i));
+      break;
+    case FieldType::kText:
+      if (storage == SQLITE_FLOAT) return Value::Text(Value::Float(sqlite3_column_double(stmt, i)).AsString());
+      return Value::Text(ColumnText(stmt, i));
+    case FieldType::kFloat:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Value::Float(sqlite3_column_double(stmt, i));
+      if (storage == SQLITE_TEXT)
+        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Float(v.AsFloat()); });
+      break;
+    case FieldType::kBlob: return Value::Blob(ColumnBytes(stmt, i));
+    case FieldType::kUnknown: break;
+  }
+  switch (storage) {
+    case SQLITE_INTEGER: return Value::Integer(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return Value::Float(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: return Value::Text(ColumnText(stmt, i));
+    default: return Value::Blob(ColumnBytes(stmt, i));
+  }
+}
+
+int Bind(sqlite3_stmt* stmt, int index, const Value& value) {
+  switch (value.Type()) {
+    case FieldType::kInteger: return sqlite3_bind_int64(stmt, index, value.AsInteger());
+    case FieldType::kBoolean: return sqlite3_bind_int(stmt, index, value.AsBoolean() ? 1 : 0);
+    case FieldType::kFloat: return sqlite3_bind_double(stmt, index, value.AsFloat());
+    case FieldType::kCurrency: {
+      const tools::Currency c = value.AsCurrency();
+      if (c.Count() % tools::Currency::kScale == 0)
+        return sqlite3_bind_int64(stmt, index, c.Count() / tools::Currency::kScale);
+      return sqlite3_bind_double(stmt, index, static_cast<double>(c.ToExtended()));
+    }
+    case FieldType::kDateTime: {
+      const std::string text = ToUtf8(FormatSqlDateTime(value.AsDateTime(), true));
+      return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::kText: {
+      const std::string text = ToUtf8(value.AsString());
+      return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::kBlob: {
+      const std::string& bytes = value.AsBlob();
+      return sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case FieldType::kUnknown: break;
+  }
+  return sqlite3_bind_null(stmt, index);
+}
+
+// Whether a statement changes rows (and so has a count of rows affected),
+// by its first word.
+bool ChangesRows(const char* sql) {
+  const char* p = sql;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    if (p[0] == '-' && p[1] == '-') {
+      while (*p != '\0' && *p != '\n') ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      const char* end = std::strstr(p + 2, "*/");
+      p = end != nullptr ? end + 2 : p + std::strlen(p);
+    } else {
+      break;
+    }
+  }
+  std::string word;
+  for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'); ++p)
+    word += (*p >= 'a') ? static_cast<char>(*p - 32) : *p;
+  return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE" || word == "WITH";
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt** Out() { return &stmt_; }
+  sqlite3_stmt* Get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> CreateSqliteConnection() { return std::make_unique<SqliteConnection>(); }
+
+SqliteConnection::~SqliteConnection() { Close(); }
+
+void SqliteConnection::Open(const ConnectionParams& params) {
+  if (db_ != nullptr) return;
+  const std::optional<String> path = params.Get(u"Database");
+  if (!path || path->empty()) throw DbError("The connection has no Database parameter");
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(ToUtf8(*path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw DbError("Cannot open the database " + ToUtf8(*path) + ": " + reason);
+  }
+  db_ = db;
+  try {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kSetupBusyTimeoutMs);
+    RunSqlite(u"PRAGMA journal_mode = WAL", {});
+    session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this));
+    session_->Start();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void SqliteConnection::Close() noexcept {
+  session_.reset();
+  if (db_ != nullptr) {
+    // An open transaction is rolled back by the close, never committed.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+void SqliteConnection::RequireOpen() const {
+  if (db_ == nullptr || !session_) throw DbError("The database connection is not open");
+}
+
+dialect::Session& SqliteConnection::Session() {
+  RequireOpen();
+  return *session_;
+}
+
+void SqliteConnection::BeginTransaction(IsolationLevel level) { Session().BeginTransaction(level); }
+void SqliteConnection::Commit() { Session().Commit(); }
+void SqliteConnection::Rollback() { Session().Rollback(); }
+bool SqliteConnection::InTransaction() { return db_ != nullptr && session_ && session_->TranCount() > 0; }
+
+StatementResult SqliteConnection::Execute(StringView sql, const std::vector<Param>& params) {
+  return Session().Execute(sql, params);
+}
+
+std::int64_t SqliteConnection::CallProcedure(StringView name, std::vector<Param>& params) {
+  return Session().CallProcedure(name, params);
+}
+
+StatementResult SqliteConnection::ExecuteNative(StringView sql, const std::vector<Value>& values) {
+  RequireOpen();
+  return RunSqlite(sql, values);
+}
+
+std::optional<bool> SqliteConnection::SqliteInTransaction() {
+  if (db_ == nullptr) return false;
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
+StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Value>& values) {
+  if (db_ == nullptr) throw DbError("The database connection is not open");
+  const std::string text = ToUtf8(sql);
+  const char* tail = text.c_str();
+  const char* const end = tail + text.size();
+  StatementResult result;
+  bool changes = false;
+  std::int64_t affected = 0;
+  while (tail < end) {
+    Statement stmt;
+    const char* next = nullptr;
+    int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), stmt.Out(), &next);
+    if (rc != SQLITE_OK) Fail(db_, rc);
+    tail = next;
+    if (stmt.Get() == nullptr) continue;  // only blanks or comments were left
+    const int count = sqlite3_bind_parameter_count(stmt.Get());
+    for (int k = 1; k <= count; ++k) {
+      if (sqlite3_bind_parameter_name(stmt.Get(), k) == nullptr) continue;
+      const auto index = static_cast<std::size_t>(k - 1);
+      if (index >= values.size()) throw DbError("No value for parameter ?" + std::to_string(k));
+      rc = Bind(stmt.Get(), k, values[index]);
+      if (rc != SQLITE_OK) Fail(db_, rc);
+    }
+    const int columns = sqlite3_column_count(stmt.Get());
+    if (columns > 0) {
+      ResultSet rows;
+      std::vector<FieldType> declared;
+      for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(stmt.Get(), i);
+        rows.columns.push_back(FromUtf8(name != nullptr ? name : ""));
+        declared.push_back(DeclaredType(sqlite3_column_decltype(stmt.Get(), i)));
+      }
+      rows.types = declared;
+      while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
+        rows.rows.push_back(std::move(row));
+      }
+      if (rc != SQLITE_DONE) Fail(db_, rc);
+      // An expression column takes the type of its first value.
+      for (std::size_t i = 0; i < rows.types.size(); ++i) {
+        if (rows.types[i] != FieldType::kUnknown) continue;
+        for (const auto& row : rows.rows) {
+          if (!row[i].IsNull()) {
+            rows.types[i] = row[i].Type();
+            break;
+          }
+        }
+      }
+      result.hasRows = true;
+      result.rows = std::move(rows);
+    } else {
+      const std::int64_t before = sqlite3_total_changes64(db_);
+      while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) Fail(db_, rc);
+      if (ChangesRows(sqlite3_sql(stmt.Get()))) {
+        changes = true;
+        if (sqlite3_total_changes64(db_) != before) affected += sqlite3_changes64(db_);
+      }
+    }
+  }
+  result.rowsAffected = changes ? affected : -1;
+  return result;
+}
+
+}  // namespace rt::db

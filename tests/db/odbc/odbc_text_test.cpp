@@ -1,0 +1,237 @@
+// The ODBC driver's text work, without a driver: the connection string, the
+// SQL Server driver search, parameter markers, procedure calls, masking.
+// The markers are the statement text SQL Server receives: the framework's
+// text with each ":name" made "?" and nothing else changed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/dialect/translate.h"
+#include "db/error.h"
+#include "db/odbc/odbc_connection.h"
+#include "platform/testing/fake_env.h"
+
+namespace rt::db::odbc {
+namespace {
+
+ConnectionParams ParamsOf(const std::vector<std::pair<String, String>>& items) {
+  ConnectionParams params;
+  for (const auto& [name, value] : items) params.Set(name, value);
+  return params;
+}
+
+struct ConnectionStringCase {
+  const char* what;
+  std::vector<std::pair<String, String>> params;
+  String expected;
+};
+
+TEST(OdbcConnectionString, IsBuiltFromTheParameters) {
+  const std::vector<ConnectionStringCase> cases = {
+      {"SQL Server with the machine's driver",
+       {{u"HostName", u"HOTELSRV\\SQL2019"}, {u"Database", u"Morvane"}, {u"User_Name", u"night"}, {u"Password", u"pw1"}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=HOTELSRV\\SQL2019;DATABASE=Morvane;UID=night;PWD=pw1"},
+      {"a named ODBC driver wins",
+       {{u"HostName", u"db"}, {u"Database", u"Morvane"}, {u"OdbcDriver", u"FreeTDS"}, {u"User_Name", u"u"},
+        {u"Password", u"p"}},
+       u"DRIVER={FreeTDS};SERVER=db;DATABASE=Morvane;UID=u;PWD=p"},
+      {"a password with ; and } is braced, } doubled",
+       {{u"HostName", u"db"}, {u"Database", u"M"}, {u"User_Name", u"u"}, {u"Password", u"a;b}c"}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=db;DATABASE=M;UID=u;PWD={a;b}}c}"},
+      {"a value opening with a brace is braced",
+       {{u"HostName", u"db"}, {u"Database", u"{x"}, {u"User_Name", u"u"}, {u"Password", u"p"}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=db;DATABASE={{x};UID=u;PWD=p"},
+      {"blanks at the ends are kept by braces",
+       {{u"HostName", u"db"}, {u"Database", u"M"}, {u"User_Name", u"u"}, {u"Password", u" p "}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=db;DATABASE=M;UID=u;PWD={ p }"},
+      {"absent login parameters are left out",
+       {{u"HostName", u"db"}, {u"Database", u"M"}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=db;DATABASE=M"},
+      {"the parameters' other entries are not sent",
+       {{u"DevartSQLServer TransIsolation", u"dirtyread"}, {u"HostName", u"db"}, {u"Database", u"M"}},
+       u"DRIVER={SQL Server Native Client 11.0};SERVER=db;DATABASE=M"},
+      {"the sqlite dialect uses the SQLite ODBC driver and the file",
+       {{u"Dialect", u"sqlite"}, {u"Database", u"/tmp/hotel.db"}, {u"User_Name", u"u"}, {u"Password", u"p"}},
+       u"DRIVER={SQLite3};Database=/tmp/hotel.db"},
+      {"the sqlite dialect's name is compared without regard to case",
+       {{u"Dialect", u"SQLite"}, {u"OdbcDriver", u"SQLite3 ODBC Driver"}, {u"Database", u"/tmp/a;b.db"}},
+       u"DRIVER={SQLite3 ODBC Driver};Database={/tmp/a;b.db}"},
+      {"a driver name holding a brace is escaped inside its braces",
+       {{u"OdbcDriver", u"Odd}Driver"}, {u"HostName", u"db"}},
+       u"DRIVER={Odd}}Driver};SERVER=db"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildConnectionString(ParamsOf(c.params), u"SQL Server Native Client 11.0"), c.expected) << c.what;
+  }
+}
+
+TEST(OdbcConnectionString, PlainValuesStayUnbraced) {
+  const std::vector<std::pair<String, String>> cases = {
+      {u"", u""},
+      {u"Morvane", u"Morvane"},
+      {u"a=b", u"a=b"},
+      {u"x;y", u"{x;y}"},
+      {u"}", u"{}}}"},
+      {u"{", u"{{}"},
+      {u" lead", u"{ lead}"},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(ConnectionStringValue(value), expected) << ToUtf8(value);
+  }
+}
+
+TEST(OdbcDriverSearch, TakesTheFirstNativeClientFromTenUpThenTheCurrentDrivers) {
+  const String nc = u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client ";
+  const String inst = u"SOFTWARE\\ODBC\\ODBCINST.INI\\";
+  struct Case {
+    std::vector<String> keys;
+    String expected;
+  };
+  const std::vector<Case> cases = {
+      {{nc + u"11.0", nc + u"18.0"}, u"SQL Server Native Client 11.0"},
+      {{nc + u"18.0", nc + u"10.0"}, u"SQL Server Native Client 10.0"},
+      {{nc + u"20.0"}, u"SQL Server Native Client 20.0"},
+      {{nc + u"21.0", nc + u"9.0"}, u"ODBC Driver 18 for SQL Server"},
+      {{inst + u"ODBC Driver 17 for SQL Server"}, u"ODBC Driver 17 for SQL Server"},
+      {{inst + u"ODBC Driver 17 for SQL Server", inst + u"ODBC Driver 18 for SQL Server"},
+       u"ODBC Driver 18 for SQL Server"},
+      {{}, u"ODBC Driver 18 for SQL Server"},
+  };
+  for (const auto& c : cases) {
+    platform::testing::FakeEnv env;
+    env.localMachineKeys = c.keys;
+    EXPECT_EQ(SqlServerDriverFromRegistry(env), c.expected) << c.keys.size() << " keys";
+  }
+}
+
+TEST(OdbcDriverSearch, DefaultDriverFollowsThePlatform) {
+  platform::testing::FakeEnv env;
+  env.localMachineKeys = {u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client 11.0"};
+#if defined(_WIN32)
+  EXPECT_EQ(DefaultSqlServerDriver(env), u"SQL Server Native Client 11.0");
+#else
+  EXPECT_EQ(DefaultSqlServerDriver(env), u"FreeTDS");
+#endif
+}
+
+TEST(OdbcParameterMarkers, NamedParametersBecomeMarkersOutsideLiteralsAndComments) {
+  struct Case {
+    String sql;
+    String text;
+    std::vector<String> names;
+  };
+  const std::vector<Case> cases = {
+      {u"SELECT * FROM Accounts WHERE AccType = :Type AND Id > :Id", u"SELECT * FROM Accounts WHERE AccType = ? AND Id > ?",
+       {u"Type", u"Id"}},
+      {u"UPDATE T SET A = :X, B = :x WHERE C = :X", u"UPDATE T SET A = ?, B = ? WHERE C = ?", {u"X", u"x", u"X"}},
+      {u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=:Yes", u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=?",
+       {u"Yes"}},
+      {u"/*TExtQuery.Open :x*/SELECT [a:b], \"c:d\" FROM T -- :y\nWHERE e=:E",
+       u"/*TExtQuery.Open :x*/SELECT [a:b], \"c:d\" FROM T -- :y\nWHERE e=?", {u"E"}},
+      {u"/* outer /* inner :a */ still :b */ :c", u"/* outer /* inner :a */ still :b */ ?", {u"c"}},
+      {u"SELECT a::b, x : y, :1st", u"SELECT a:b, x : y, ?", {u"1st"}},
+      {u"WHERE N'Åsa:x' = :Namn_Ö", u"WHERE N'Åsa:x' = ?", {u"Namn_Ö"}},
+      {u"SELECT 'open literal :a", u"SELECT 'open literal :a", {}},
+  };
+  for (const auto& c : cases) {
+    const dialect::PositionalText marked = dialect::ToPositionalMarkers(c.sql);
+    EXPECT_EQ(marked.sql, c.text) << ToUtf8(c.sql);
+    EXPECT_EQ(marked.names, c.names) << ToUtf8(c.sql);
+  }
+}
+
+TEST(OdbcProcedureCall, HasAReturnMarkerAndOneMarkerPerArgument) {
+  EXPECT_EQ(ProcedureCallText(u"GetNextNumber", 0), u"{? = call GetNextNumber()}");
+  EXPECT_EQ(ProcedureCallText(u"dbo.GetNextNumber", 3), u"{? = call dbo.GetNextNumber(?, ?, ?)}");
+}
+
+TEST(OdbcMaskSecrets, RemovesThePasswordAndEchoedPwdValues) {
+  struct Case {
+    String message;
+    String password;
+    String expected;
+  };
+  const std::vector<Case> cases = {
+      {u"Login failed for 'sa' with s3cret", u"s3cret", u"Login failed for 'sa' with ***"},
+      {u"bad: DRIVER={X};UID=sa;PWD=hush;SERVER=a", u"", u"bad: DRIVER={X};UID=sa;PWD=***;SERVER=a"},
+      {u"bad: pwd={a;b}}c};UID=u", u"a;b}c", u"bad: pwd=***;UID=u"},
+      {u"PWD=tail", u"other", u"PWD=***"},
+      {u"twice: xx and xx", u"xx", u"twice: *** and ***"},
+      {u"nothing secret here", u"", u"nothing secret here"},
+      {u"a star * here", u"*", u"a star *** here"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaskSecrets(c.message, c.password), c.expected) << ToUtf8(c.message);
+  }
+}
+
+TEST(OdbcDiagnosticError, KeepsTheServersTextsAndMarksLostLinksAsNetworkErrors) {
+  const std::string network = kNetworkErrorMessage;
+  struct Case {
+    const char* what;
+    std::vector<Diagnostic> records;
+    bool sqlite;
+    std::string message;
+    int native;
+  };
+  const std::vector<Case> cases = {
+      {"a lock time-out keeps its text and number",
+       {{u"HYT00", 1222, u"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded."},
+        {u"01000", 3621, u"The statement has been terminated."}},
+       false,
+       "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded. (SQLSTATE HYT00)\n"
+       "The statement has been terminated. (SQLSTATE 01000)",
+       1222},
+      {"a lost link leads with the network text",
+       {{u"08S01", 10054, u"[FreeTDS][SQL Server]Write to the server failed"}},
+       false,
+       network + " [FreeTDS][SQL Server]Write to the server failed (SQLSTATE 08S01)",
+       10054},
+      {"a refused connection too",
+       {{u"08001", 0, u"Unable to connect"}},
+       false,
+       network + " Unable to connect (SQLSTATE 08001)",
+       0},
+      {"a closed connection too",
+       {{u"08003", 0, u"Connection not open"}},
+       false,
+       network + " Connection not open (SQLSTATE 08003)",
+       0},
+      {"a text that has the network text is left as it is",
+       {{u"08S01", 11, u"[DBNETLIB]" + FromAscii(kNetworkErrorMessage)}},
+       false,
+       "[DBNETLIB]" + network + " (SQLSTATE 08S01)",
+       11},
+      {"the first server number counts",
+       {{u"42000", 0, u"a"}, {u"42S02", 208, u"Invalid object name 'X'."}, {u"42000", 8180, u"b"}},
+       false,
+       "a (SQLSTATE 42000)\nInvalid object name 'X'. (SQLSTATE 42S02)\nb (SQLSTATE 42000)",
+       208},
+      {"an echoed password is masked",
+       {{u"28000", 18456, u"Login failed for user 'night' with Hush-1"}},
+       false,
+       "Login failed for user 'night' with *** (SQLSTATE 28000)",
+       18456},
+      {"the SQLite driver's busy database is a lock time-out",
+       {{u"HY000", 5, u"[SQLite]database is locked"}},
+       true,
+       std::string(kLockTimeoutMessage) + " [SQLite]database is locked (SQLSTATE HY000)",
+       1222},
+      {"the SQLite driver's own numbers are dropped",
+       {{u"HY000", 1, u"[SQLite]no such table: X"}},
+       true,
+       "[SQLite]no such table: X (SQLSTATE HY000)",
+       0},
+  };
+  for (const auto& c : cases) {
+    const DbError error = DiagnosticError(c.records, u"Hush-1", c.sqlite);
+    EXPECT_EQ(std::string(error.what()), c.message) << c.what;
+    EXPECT_EQ(error.NativeCode(), c.native) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace rt::db::odbc

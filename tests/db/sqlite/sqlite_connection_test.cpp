@@ -1,0 +1,262 @@
+#include "db/sqlite/sqlite_connection.h"
+
+#include <gtest/gtest.h>
+
+#include "db/error.h"
+#include "db/sql_query.h"
+#include "tests/db/sqlite/sqlite_test_db.h"
+#include "tools/date_helpers.h"
+
+namespace rt::db {
+namespace {
+
+using platform::testing::TempFolder;
+
+const String kRollbackBatch =
+    u"/* TPDbxNestedTransaction.Rollback*/DECLARE @Version VARCHAR(60), @IX INT\rSELECT @Version = @@version\r"
+    u"SELECT @IX =CHARINDEX('2000', @Version)\rIF @IX = 0\rBEGIN\r  IF (SELECT @@trancount) >= 1 AND XACT_STATE() "
+    u"<> -1 Rollback Transaction Level1\rEND\r  ELSE IF (SELECT @@trancount) >= 1 Rollback Transaction Level1";
+
+std::int64_t Count(Connection& c, StringView table) {
+  return c.Execute(u"SELECT COUNT(*) FROM " + String(table)).rows.rows.at(0).at(0).AsInteger();
+}
+
+TEST(SqliteConnectionTest, OpensTheDatabaseFileInWalMode) {
+  TempFolder folder;
+  auto connection = CreateConnection(u"SQLITE");
+  EXPECT_EQ(connection->DriverName(), u"sqlite");
+  EXPECT_FALSE(connection->Connected());
+  connection->Open(testing::DatabaseParams(folder));
+  EXPECT_TRUE(connection->Connected());
+  EXPECT_TRUE(platform::testing::Exists(folder.Join("hotel.db")));
+  auto& sqlite = dynamic_cast<SqliteConnection&>(*connection);
+  EXPECT_EQ(sqlite.ExecuteNative(u"PRAGMA journal_mode").rows.rows.at(0).at(0).AsString(), u"wal");
+  connection->Close();
+  EXPECT_FALSE(connection->Connected());
+  EXPECT_THROW(connection->Execute(u"SELECT 1"), DbError);
+}
+
+TEST(SqliteConnectionTest, UnknownDriversAndMissingDatabaseFail) {
+  try {
+    CreateConnection(u"oracle");
+    ADD_FAILURE();
+  } catch (const DbError& e) {
+    EXPECT_STREQ(e.what(), "Database driver 'oracle': driver not built");
+  }
+  SqliteConnection connection;
+  ConnectionParams params;
+  params.Set(u"Password", u"secret");
+  try {
+    connection.Open(params);
+    ADD_FAILURE();
+  } catch (const DbError& e) {
+    EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+  }
+}
+
+TEST(SqliteConnectionTest, DeclaredColumnTypesDecideTheFieldTypes) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  c->ExecuteNative(
+      u"CREATE TABLE T (i INTEGER, s SMALLINT, b BIT, m MONEY, d DECIMAL(19,4), t DATETIME, v NVARCHAR(20), "
+      u"f FLOAT, n INT)");
+  const TDateTime when = tools::EncodeDate(2014, 11, 30) + 0.75;
+  c->Execute(u"INSERT INTO T VALUES (:i, :s, :b, :m, :d, :t, :v, :f, :n)",
+             {Param{u"i", FieldType::kInteger, ParamDirection::kInput, Value::Integer(7)},
+              Param{u"s", FieldType::kInteger, ParamDirection::kInput, Value::Text(u"3")},
+              Param{u"b", FieldType::kBoolean, ParamDirection::kInput, Value::Boolean(true)},
+              Param{u"m", FieldType::kCurrency, ParamDirection::kInput, Value::Currency(tools::Currency::FromCount(892857))},
+              Param{u"d", FieldType::kCurrency, ParamDirection::kInput, Value::Text(u"-100")},
+              Param{u"t", FieldType::kDateTime, ParamDirection::kInput, Value::DateTime(when)},
+              Param{u"v", FieldType::kText, ParamDirection::kInput, Value::Text(u"\u00c5re")},
+              Param{u"f", FieldType::kFloat, ParamDirection::kInput, Value::Float(0.5)},
+              Param{u"n", FieldType::kInteger, ParamDirection::kInput, Value()}});
+  const StatementResult r = c->Execute(u"SELECT * FROM T");
+  const std::vector<FieldType> types = {FieldType::kInteger,  FieldType::kInteger,  FieldType::kBoolean,
+                                        FieldType::kCurrency, FieldType::kCurrency, FieldType::kDateTime,
+                                        FieldType::kText,     FieldType::kFloat,    FieldType::kInteger};
+  EXPECT_EQ(r.rows.types, types);
+  const auto& row = r.rows.rows.at(0);
+  EXPECT_EQ(row[0], Value::Integer(7));
+  EXPECT_EQ(row[1], Value::Integer(3));
+  EXPECT_EQ(row[2], Value::Boolean(true));
+  EXPECT_EQ(row[3], Value::Currency(tools::Currency::FromCount(892857)));
+  EXPECT_EQ(row[4], Value::Currency(tools::Currency::FromCount(-1000000)));
+  EXPECT_NEAR(row[5].AsDateTime(), when, 1e-9);
+  EXPECT_EQ(row[5].Type(), FieldType::kDateTime);
+  EXPECT_EQ(row[6].AsString(), u"\u00c5re");
+  EXPECT_EQ(row[7], Value::Float(0.5));
+  EXPECT_TRUE(row[8].IsNull());
+  // Dates are stored as text with milliseconds.
+  const StatementResult raw = c->ExecuteNative(u"SELECT typeof(t), t || '' FROM T");
+  EXPECT_EQ(raw.rows.rows.at(0).at(0).AsString(), u"text");
+  EXPECT_EQ(raw.rows.rows.at(0).at(1).AsString(), u"2014-11-30 18:00:00.000");
+}
+
+TEST(SqliteConnectionTest, QueriesReadFieldsByName) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  testing::CreateHotelSchema(*c);
+  SqlQuery q(c.get());
+  q.AddSql(u"SELECT * FROM Accounts ( NOLOCK ) WHERE AccountType = :atDiff");
+  q.AddSql(u" AND MarkAsDeleted = '0'");
+  q.ParamByName(u"atDiff").value = Value::Integer(7);
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldByName(u"accounttext").AsString(), u"\u00d6resavrundning");
+  EXPECT_TRUE(q.FieldByName(u"ExportAccountNumber").IsNull());
+  EXPECT_EQ(q.FieldByName(u"ExportAccountNumber").AsString(), u"");
+  EXPECT_EQ(q.FieldByName(u"ExportProjectCodeNumber").AsInteger(), 0);
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+
+  SqlQuery items(c.get());
+  items.AddSql(u"SELECT * FROM Transactions WITH ( NOLOCK )");
+  items.AddSql(u" WHERE ( InvoiceBillNumber = :BillNo");
+  items.AddSql(u" AND ( Payment NOT IN (1, 2)))");
+  items.ParamByName(u"BillNo").value = Value::Integer(100);
+  items.Open();
+  EXPECT_EQ(items.RecordCount(), 2);
+  EXPECT_EQ(items.FieldByName(u"PriceOverWrite").AsCurrency().Count(), 1000000);
+  EXPECT_EQ(items.FieldByName(u"Pieces").AsString(), u"2");
+
+  SqlQuery update(c.get());
+  update.AddSql(u"UPDATE Transactions SET Pieces = Pieces + 1 WHERE InvoiceBillNumber = :BillNo");
+  update.ParamByName(u"BillNo").value = Value::Integer(100);
+  EXPECT_EQ(update.ExecSQL(), 3);
+}
+
+TEST(SqliteConnectionTest, NestedSavepointsRollBackOnlyTheirPart) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  c->ExecuteNative(u"CREATE TABLE N (x INTEGER)");
+  c->BeginTransaction(IsolationLevel::kReadUncommitted);
+  EXPECT_TRUE(c->InTransaction());
+  c->Execute(u"INSERT INTO N VALUES (1)");
+  c->Execute(u"/*TPDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+  c->Execute(u"INSERT INTO N VALUES (2)");
+  c->Execute(u"/*TPDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level1");
+  c->Execute(u"INSERT INTO N VALUES (3)");
+  EXPECT_EQ(c->Execute(u"SELECT @@trancount").rows.rows.at(0).at(0).AsInteger(), 1);
+  c->Execute(kRollbackBatch);
+  EXPECT_EQ(Count(*c, u"N"), 2);
+  EXPECT_EQ(c->Execute(u"SELECT @@trancount").rows.rows.at(0).at(0).AsInteger(), 1);
+  c->Commit();
+  EXPECT_FALSE(c->InTransaction());
+  EXPECT_EQ(Count(*c, u"N"), 2);
+}
+
+TEST(SqliteConnectionTest, ClosingRollsBackAnOpenTransaction) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  c->ExecuteNative(u"CREATE TABLE N (x INTEGER)");
+  c->BeginTransaction(IsolationLevel::kReadCommitted);
+  c->Execute(u"INSERT INTO N VALUES (1)");
+  c->Close();
+  c->Open(testing::DatabaseParams(folder));
+  EXPECT_EQ(Count(*c, u"N"), 0);
+}
+
+TEST(SqliteConnectionTest, IdentityAndRowCountOfTheConnection) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  testing::CreateHotelSchema(*c);
+  auto other = testing::OpenDatabase(folder);
+  c->Execute(u"INSERT INTO PersonnelLogInfo (spid, pid) VALUES (1, 2)");
+  c->Execute(u"INSERT INTO PersonnelLogInfo (spid, pid) VALUES (3, 4)");
+  EXPECT_EQ(c->Execute(u"SELECT @@IDENTITY").rows.rows.at(0).at(0).AsInteger(), 2);
+  // Another connection's inserts are not this one's identity.
+  EXPECT_TRUE(other->Execute(u"SELECT @@IDENTITY").rows.rows.at(0).at(0).IsNull());
+  EXPECT_EQ(c->Execute(u"UPDATE PersonnelLogInfo SET pid = 9").rowsAffected, 2);
+  EXPECT_EQ(c->Execute(u"SELECT @@rowcount").rows.rows.at(0).at(0).AsInteger(), 2);
+}
+
+TEST(SqliteConnectionTest, ProcessIdsAndTheInputBuffer) {
+  TempFolder folder;
+  auto a = testing::OpenDatabase(folder);
+  auto b = testing::OpenDatabase(folder);
+  const auto spidA = a->Execute(u"SELECT @@spid").rows.rows.at(0).at(0).AsInteger();
+  EXPECT_EQ(a->Execute(u"SELECT @@spid").rows.rows.at(0).at(0).AsInteger(), spidA);
+  const auto spidB = b->Execute(u"SELECT @@spid").rows.rows.at(0).at(0).AsInteger();
+  EXPECT_NE(spidA, spidB);
+  a->Execute(u"SELECT 42 AS Answer");
+  SqlQuery q(b.get());
+  q.AddSql(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + FromAscii(std::to_string(spidA)) + u")");
+  q.Open();
+  EXPECT_EQ(q.FieldByName(u"EventInfo").AsString(), u"SELECT 42 AS Answer");
+  // A reconnect is a new process.
+  a->Close();
+  a->Open(testing::DatabaseParams(folder));
+  EXPECT_NE(a->Execute(u"SELECT @@spid").rows.rows.at(0).at(0).AsInteger(), spidA);
+}
+
+TEST(SqliteConnectionTest, AWriterWaitsNoLongerThanTheLockTimeOut) {
+  TempFolder folder;
+  auto holder = testing::OpenDatabase(folder);
+  holder->ExecuteNative(u"CREATE TABLE N (x INTEGER); INSERT INTO N VALUES (1)");
+  auto waiter = testing::OpenDatabase(folder);
+  waiter->Execute(u"/*TPSQLConnection.SetConnectionDefaults*/SET LOCK_TIMEOUT 100");
+
+  holder->BeginTransaction(IsolationLevel::kReadUncommitted);
+  holder->Execute(u"UPDATE N SET x = 2");
+  try {
+    waiter->Execute(u"UPDATE N SET x = 3");
+    ADD_FAILURE() << "the write lock was not held";
+  } catch (const DbError& e) {
+    EXPECT_STREQ(e.what(), kLockTimeoutMessage);
+    EXPECT_EQ(e.NativeCode(), 1222);
+  }
+  EXPECT_EQ(waiter->Execute(u"SELECT @@ERROR").rows.rows.at(0).at(0).AsInteger(), 1222);
+  // Readers are not blocked, and see the last committed value.
+  EXPECT_EQ(waiter->Execute(u"SELECT x FROM N").rows.rows.at(0).at(0).AsInteger(), 1);
+  holder->Commit();
+  EXPECT_EQ(waiter->Execute(u"UPDATE N SET x = 3").rowsAffected, 1);
+}
+
+TEST(SqliteConnectionTest, AReadingTransactionDoesNotBlockWriters) {
+  TempFolder folder;
+  auto reader = testing::OpenDatabase(folder);
+  testing::CreateHotelSchema(*reader);
+  auto writer = testing::OpenDatabase(folder);
+  writer->Execute(u"SET LOCK_TIMEOUT 100");
+  reader->BeginTransaction(IsolationLevel::kReadUncommitted);
+  reader->Execute(u"SELECT * FROM Accounts ( NOLOCK ) WHERE AccountType = 7");
+  EXPECT_EQ(writer->Execute(u"DELETE PersonnelLogInfo").rowsAffected, 0);
+  EXPECT_EQ(writer->Execute(u"INSERT INTO PersonnelLogInfo (spid) VALUES (5)").rowsAffected, 1);
+}
+
+TEST(SqliteConnectionTest, ServerTimeFollowsThePlatformClock) {
+  platform::testing::FakeEnv env;
+  env.now = platform::LocalTime{2014, 11, 30, 23, 59, 59, 500};
+  platform::ScopedEnv scoped(env);
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  SqlQuery q(c.get());
+  q.AddSql(u"/*TSQLQuery.GetServerDateTime*/ SELECT getdate()");
+  q.Open();
+  EXPECT_EQ(FormatSqlDateTime(q.Fields(0).AsDateTime(), true), u"2014-11-30 23:59:59.500");
+}
+
+TEST(SqliteConnectionTest, RegisteredProceduresRunOnTheDatabase) {
+  TempFolder folder;
+  auto c = testing::OpenDatabase(folder);
+  c->ExecuteNative(u"CREATE TABLE Counter (Name VARCHAR(20), Value INTEGER); INSERT INTO Counter VALUES ('Bill', 10)");
+  dialect::Session::RegisterProcedure(u"TestCounter", [](dialect::Session& s, std::vector<Param>& params) {
+    s.Execute(u"UPDATE Counter SET Value = Value + :Increase WHERE Name = :Name", params);
+    params.at(2).value =
+        s.Execute(u"SELECT Value FROM Counter WHERE Name = :Name", params).rows.rows.at(0).at(0);
+    return std::int64_t{0};
+  });
+  std::vector<Param> params = {
+      Param{u"Name", FieldType::kText, ParamDirection::kInput, Value::Text(u"Bill")},
+      Param{u"Increase", FieldType::kInteger, ParamDirection::kInput, Value::Integer(5)},
+      Param{u"Identity", FieldType::kInteger, ParamDirection::kOutput, Value()},
+  };
+  EXPECT_EQ(c->CallProcedure(u"dbo.TestCounter", params), 0);
+  EXPECT_EQ(params[2].value.AsInteger(), 15);
+  dialect::Session::UnregisterProcedure(u"TestCounter");
+  EXPECT_THROW(c->CallProcedure(u"dbo.TestCounter", params), DbError);
+}
+
+}  // namespace
+}  // namespace rt::db
