@@ -8,7 +8,7 @@
 #include "export/bookkeeping_file.h"
 #include "export/export_error.h"
 #include "export/host_record.h"
-#include "framework/util/framework_units.h"
+#include "framework/framework_units.h"
 #include "tools/log_file.h"
 
 namespace {

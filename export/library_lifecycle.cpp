@@ -2,7 +2,7 @@
 
 #include "export/export_file.h"
 #include "export/running_sum.h"
-#include "framework/util/framework_units.h"
+#include "framework/framework_units.h"
 #include "platform/env.h"
 #include "tools/wait.h"
 

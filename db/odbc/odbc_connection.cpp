@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -266,7 +267,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     if (session_) return Masked([&] { return session_->CallProcedure(name, params); });
     Handle stmt(SQL_HANDLE_STMT, dbc_.Get(), "statement");
     std::vector<Binding> bindings;
-    std::vector<Param*> targets;  // the parameter behind each binding; null for our own return value
+    std::vector<Param*> targets;  // the parameter behind each binding
     Param* result = nullptr;
     for (Param& param : params) {
       if (param.direction == ParamDirection::kResult) result = &param;
@@ -318,6 +319,44 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     }
   }
 
+  StatementResult RunSqliteStatement(const SqliteStatement& statement, const std::vector<Value>& values) {
+    Handle stmt(SQL_HANDLE_STMT, dbc_.Get(), "statement");
+    std::vector<Binding> bindings;
+    bindings.reserve(statement.values.size());
+    for (std::size_t index : statement.values) {
+      if (index >= values.size()) throw DbError("No value for parameter ?" + std::to_string(index + 1));
+      const Param param{u"?" + FromAscii(std::to_string(index + 1)), FieldType::kUnknown, ParamDirection::kInput,
+                        values[index]};
+      bindings.push_back(MakeBinding(param, ParamDirection::kInput));
+    }
+    BindAll(stmt, bindings);
+    return Run(stmt, statement.text, true);
+  }
+
+  // The SQLite ODBC driver keeps its own lock wait, fixed when it connects
+  // (the connection string asks for the shortest), and overrides SQLite's
+  // busy time-out: the session's lock time-out is waited out here, trying
+  // the statement again while it is busy. A busy statement changed nothing,
+  // so trying it again is safe.
+  StatementResult RunWaitingForLocks(const SqliteStatement& statement, const std::vector<Value>& values) {
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int timeout = session_ ? session_->LockTimeout() : 0;  // -1: no limit
+    platform::Env& env = platform::CurrentEnv();
+    const double start = tools::ToDateTime(env.Now());
+    for (std::size_t attempt = 0;; ++attempt) {
+      try {
+        return RunSqliteStatement(statement, values);
+      } catch (const DbError& e) {
+        if (e.NativeCode() != 1222) throw;
+        const double waited = (tools::ToDateTime(env.Now()) - start) * 86'400'000.0;
+        if (timeout >= 0 && waited >= timeout) throw;
+        double delay = kDelays[std::min(attempt, std::size(kDelays) - 1)];
+        if (timeout >= 0) delay = std::min(delay, timeout - waited);
+        env.SleepMilliseconds(std::max(1, static_cast<int>(delay)));
+      }
+    }
+  }
+
   // SQLite text from the session: each statement on its own, since the
   // SQLite ODBC driver takes one at a time. The rows are those of the last
   // statement with rows; rows affected sum those of the statements that
@@ -328,17 +367,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     bool changes = false;
     std::int64_t affected = 0;
     for (const SqliteStatement& statement : SplitSqlite(sql)) {
-      Handle stmt(SQL_HANDLE_STMT, dbc_.Get(), "statement");
-      std::vector<Binding> bindings;
-      bindings.reserve(statement.values.size());
-      for (std::size_t index : statement.values) {
-        if (index >= values.size()) throw DbError("No value for parameter ?" + std::to_string(index + 1));
-        const Param param{u"?" + FromAscii(std::to_string(index + 1)), FieldType::kUnknown, ParamDirection::kInput,
-                          values[index]};
-        bindings.push_back(MakeBinding(param, ParamDirection::kInput));
-      }
-      BindAll(stmt, bindings);
-      StatementResult one = Run(stmt, statement.text, true);
+      StatementResult one = RunWaitingForLocks(statement, values);
       if (one.hasRows) {
         result.hasRows = true;
         result.rows = std::move(one.rows);

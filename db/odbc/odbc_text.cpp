@@ -92,6 +92,9 @@ String BuildConnectionString(const ConnectionParams& params, StringView sqlServe
   if (UsesSqliteDialect(params)) {
     addDriver(ParamOr(params, u"OdbcDriver", u"SQLite3"));
     add(u"Database", u"Database");
+    // The driver's own lock wait as short as it goes: the connection waits
+    // for locks itself, as long as the session's lock time-out says.
+    text += u";Timeout=1";
     return text;
   }
   addDriver(ParamOr(params, u"OdbcDriver", sqlServerDriver));

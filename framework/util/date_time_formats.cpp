@@ -25,8 +25,10 @@ const TDateTimeFormats* g_formats = nullptr;
 }  // namespace
 
 const TDateTimeFormats& DateTimeFormats() {
-  static const TDateTimeFormats* const noFormats = new TDateTimeFormats();
-  return g_formats != nullptr ? *g_formats : *noFormats;
+  // Made at the unit list's construction, so it outlives the units' shut-down;
+  // not a heap object, which a library unloaded with dlclose would leak.
+  static const TDateTimeFormats noFormats;
+  return g_formats != nullptr ? *g_formats : noFormats;
 }
 
 void TDateTimeTLUnitController::Initialization() {

@@ -166,14 +166,14 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     TestRecord record(BookKeepingOffsets::kSize);
     EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
     EXPECT_EQ(ReadBytes(trace),
-              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
               "start Export_Economy_RaindanceTarnholme\n");
   }
   ::unsetenv("MORVANE_UNIT_TRACE");
   EXPECT_EQ(ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
             "start Export_Economy_RaindanceTarnholme\n"
-            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneBroadcaster\nstop FileLog\n"
+            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
             "stop DateTimeTL\nstop FileCL\n");
 }
 

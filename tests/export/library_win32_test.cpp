@@ -131,14 +131,14 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     TestRecord record(BookKeepingOffsets::kSize);
     EXPECT_EQ(library.ByOrdinal<RtSetVarsFn>(19)(record.Reference(), 0), 1);
     EXPECT_EQ(ReadBytes(trace),
-              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
               "start Export_Economy_RaindanceTarnholme\n");
   }
   SetEnvironmentVariableW(L"MORVANE_UNIT_TRACE", nullptr);
   EXPECT_EQ(ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart MorvaneBroadcaster\nstart NotificationSMX\n"
+            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
             "start Export_Economy_RaindanceTarnholme\n"
-            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneBroadcaster\nstop FileLog\n"
+            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
             "stop DateTimeTL\nstop FileCL\n");
 }
 

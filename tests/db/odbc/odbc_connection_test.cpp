@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
@@ -312,6 +314,27 @@ TEST_P(OdbcSqliteSessionTest, AHeldLockEndsInTheServersLockTimeOut) {
     EXPECT_NE(std::string(e.what()).find(kLockTimeoutMessage), std::string::npos) << e.what();
   }
   connection_->Rollback();
+}
+
+TEST_P(OdbcSqliteSessionTest, AWriterWaitsForALockThatComesFreeWithinTheTimeOut) {
+  connection_->BeginTransaction(IsolationLevel::kReadUncommitted);
+  InsertGuest(1, u"first");
+  auto other = CreateOdbcConnection();
+  other->Open(Params());
+  other->Execute(u"SET LOCK_TIMEOUT 20000");
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    connection_->Commit();
+  });
+  std::string failure;
+  try {
+    other->Execute(u"INSERT INTO Guests (Id, Name) VALUES (2, 'waited')");
+  } catch (const DbError& e) {
+    failure = e.what();
+  }
+  releaser.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(CountGuests(), 2);
 }
 
 TEST_P(OdbcSqliteSessionTest, ProceduresRunOnTheConnectionsSession) {

@@ -1,10 +1,12 @@
-#include "framework/util/framework_units.h"
+#include "framework/framework_units.h"
 
 #include "framework/util/broadcaster.h"
 #include "framework/util/date_time_formats.h"
 #include "framework/util/file_cl.h"
 #include "framework/util/file_log.h"
 #include "framework/util/notification.h"
+#include "framework/data/morvane_fx.h"
+#include "framework/sessions/poolable.h"
 
 namespace rt::framework {
 
@@ -19,8 +21,10 @@ TUnitStartup& FrameworkUnits() {
       {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
       {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},
       {u"FileLog", &TFileLogUnitController::Initialization, &TFileLogUnitController::Finalization},
+      {u"Poolable", &TPoolableUnitController::Initialization, &TPoolableUnitController::Finalization},
       {u"MorvaneBroadcaster", &TMorvaneBroadcasterUnitController::Initialization,
        &TMorvaneBroadcasterUnitController::Finalization},
+      {u"MorvaneFX", &TMorvaneFXUnitController::Initialization, &TMorvaneFXUnitController::Finalization},
       {u"NotificationSMX", &TNotificationSMXUnitController::Initialization,
        &TNotificationSMXUnitController::Finalization},
     });

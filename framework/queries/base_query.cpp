@@ -1,0 +1,137 @@
+#include "framework/queries/base_query.h"
+
+#include "db/ascii_text.h"
+#include "framework/data/data_classes.h"
+#include "framework/sessions/db_state.h"
+#include "framework/sessions/session_exceptions.h"
+#include "framework/sessions/state_collection.h"
+#include "framework/util/morvane_exception.h"
+
+namespace rt::framework {
+
+bool IsReadOnlyState(const TXState* AState) {
+  return AState != nullptr && AState->Title() == kReadOnlyStateName;
+}
+
+String ExceptionText(const std::exception& e) {
+  if (const auto* morvane = dynamic_cast<const EMorvaneException*>(&e)) return morvane->Message();
+  if (const auto* general = dynamic_cast<const EGeneralError*>(&e)) return general->Message();
+  if (const auto* list = dynamic_cast<const EListError*>(&e)) return list->Message();
+  return FromUtf8(e.what());
+}
+
+TBaseQuery::TBaseQuery(TComponent* AOwner, TXState* AState) : TComponent(AOwner) {
+  // A given state is bound first, so the default state is never touched then.
+  if (AState != nullptr) SetState(AState);
+  if (state_ == nullptr) SetState(&TXState::GetDefaultState());
+  activeExt_ = false;
+}
+
+TBaseQuery::~TBaseQuery() { activeExt_ = false; }
+
+void TBaseQuery::SetState(TXState* Value) {
+  if (Value == nullptr) {
+    state_ = nullptr;
+    return;
+  }
+  bool unprepared = false;
+  auto attach = [&] {
+    db::Connection& connection = Value->SQLConnection();
+    if (&connection == query_.GetConnection()) return;
+    if (query_.Prepared()) {
+      query_.Unprepare();
+      unprepared = true;
+    }
+    query_.SetConnection(&connection);
+  };
+  try {
+    attach();
+  } catch (const std::exception&) {
+    // A dead state gets one reconnect; on a live one the failure is not
+    // reported (the query then fails on its first use).
+    if (!Value->IsAlive()) {
+      Value->Reconnect();
+      attach();
+    }
+  }
+  state_ = Value;
+  if (unprepared) PrepareStatement();
+  getMetadata_ = Value->Writeable();
+  // The provider's read-only option follows the same flag once queries have
+  // providers (they come with the client dataset).
+}
+
+void TBaseQuery::SetSQLConnection(db::Connection* Value) {
+  query_.SetConnection(Value);
+  if (state_ != nullptr) {
+    getMetadata_ = state_->Writeable();
+  } else {
+    getMetadata_ = Value == nullptr || Value != &TXState::GetDefaultState().SQLConnection();
+  }
+}
+
+void TBaseQuery::SetActive(bool Value) { ActivateDataset(Value); }
+
+void TBaseQuery::ActivateDataset(bool Value) {
+  if (!Value) {
+    query_.Close();
+    return;
+  }
+  if (query_.Active()) return;
+  query_.Open();
+  DoAfterScroll();
+}
+
+void TBaseQuery::DoAfterScroll() {
+  const TDataSetNotifyEvent& handler = TBaseQuery::AfterScroll();
+  if (handler) handler(*this);
+}
+
+void TBaseQuery::First() {
+  query_.First();
+  DoAfterScroll();
+}
+
+void TBaseQuery::Next() {
+  query_.Next();
+  // Moving past the last row reaches no row to scroll to.
+  if (!query_.Eof()) DoAfterScroll();
+}
+
+int TBaseQuery::ExecSQL(bool ExecDirect) { return static_cast<int>(query_.ExecSQL(ExecDirect)); }
+
+int TBaseQuery::AskState(StringView operation, StringView select) {
+  TBaseQuery query(nullptr, state_);
+  String text = u"/*";
+  text += query.ClassName();
+  text += u'.';
+  text += operation;
+  text += u"*/ ";
+  text += select;
+  query.SQL().Add(text);
+  query.Open();
+  return static_cast<int>(query.Fields(0).AsInteger());
+}
+
+bool TBaseQuery::GetIdentity(int& IdentityValue) {
+  IdentityValue = AskState(u"GetIdentity", u"SELECT @@Identity");
+  return IdentityValue > 0;
+}
+
+bool TBaseQuery::GetRowCount(int& RowCount) {
+  RowCount = AskState(u"GetRowCount", u"SELECT @@rowcount");
+  return true;
+}
+
+void TExtSQLQuery::SetActive(bool Value) {
+  try {
+    TBaseQuery::SetActive(Value);
+  } catch (const std::exception& e) {
+    const String message = ExceptionText(e);
+    if (message.find(u"Lock request") == String::npos && State() != nullptr && !IsReadOnlyState(State()))
+      State()->Reconnect();
+    throw;
+  }
+}
+
+}  // namespace rt::framework
