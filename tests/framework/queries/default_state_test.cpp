@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/error.h"
 #include "framework/queries/ext_query.h"
 #include "framework/queries/ext_stored_proc.h"
 #include "framework/sessions/poolable.h"
@@ -95,6 +96,26 @@ TEST_F(DefaultStateTest, ALockTimeOutTraceRunsTheCallWhileTheDefaultStateLooksFo
 
   // While the trace query is open no second trace starts.
   EXPECT_EQ(proc.TraceProcessInfo(proc, true), 0);
+}
+
+TEST_F(DefaultStateTest, TheLastStatementOfAProcessIsReadOnAStateOfItsOwnOrIsEmpty) {
+  // The state is made on the first request; script its answers as it appears.
+  StateCollection()->SetStateFactory([this](TDbAccessProviderType) -> std::unique_ptr<TXState> {
+    auto state = std::make_unique<ScriptedState>();
+    state->connection.answer = [](StringView sql, const std::vector<db::Param>&) {
+      if (sql.find(u"(64)") == StringView::npos) throw db::DbError("Invalid SPID 65 specified.");
+      return ScriptedConnection::Rows({u"EventType", u"Parameters", u"EventInfo"},
+                                      {{db::Value::Text(u"Language Event"), db::Value::Integer(0),
+                                        db::Value::Text(u"UPDATE Accounts SET Code = '1'")}});
+    };
+    states_.push_back(state.get());
+    return state;
+  });
+  EXPECT_EQ(GetLastSQL(64), u"UPDATE Accounts SET Code = '1'");
+  ASSERT_EQ(states_.size(), 1u);
+  EXPECT_EQ(states_[0]->connection.executed.at(0), u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (64)");
+  EXPECT_EQ(GetLastSQL(65), u"");
+  EXPECT_EQ(states_.size(), 1u) << "the state went back to the pool and was used again";
 }
 
 }  // namespace
