@@ -5,6 +5,7 @@
 #include "framework/util/file_cl.h"
 #include "framework/util/file_log.h"
 #include "framework/util/notification.h"
+#include "db/dialect/session.h"
 #include "framework/data/morvane_fx.h"
 #include "framework/sessions/poolable.h"
 
@@ -17,6 +18,9 @@ TUnitStartup& FrameworkUnits() {
     // destroyed only after the list has stopped.
     TFileCL::ClearCaches();
     DateTimeFormats();
+    // The embedded sessions' registry: pooled states close through it when
+    // the Poolable unit stops.
+    db::dialect::Session::LastStatementOf(0);
     return TUnitStartup({
       {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
       {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},
