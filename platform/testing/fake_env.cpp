@@ -175,4 +175,21 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  Set(name, value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { Set(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+
+void ScopedEnvironmentVariable::Set(const char* name, const char* value) {
+#if defined(_WIN32)
+  // An empty value removes the variable there.
+  _putenv_s(name, value != nullptr ? value : "");
+#else
+  if (value != nullptr) ::setenv(name, value, 1);
+  else ::unsetenv(name);
+#endif
+}
+
 }  // namespace rt::platform::testing

@@ -118,6 +118,21 @@ class FakeEnv : public EnvWrapper {
   class FaultyFile;
 };
 
+// Sets (or, with nullptr, removes) a variable of the process's real
+// environment for the life of the object, and puts the old value back.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const char* name, const char* value);
+  ~ScopedEnvironmentVariable();
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  static void Set(const char* name, const char* value);
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 // A fresh, empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.
 class TempFolder {

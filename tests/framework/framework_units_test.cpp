@@ -17,18 +17,10 @@ namespace {
 // Sets the unit trace file for the time of a test.
 class ScopedTrace {
  public:
-  explicit ScopedTrace(const std::string& path) { Set(path.c_str()); }
-  ~ScopedTrace() { Set(nullptr); }
+  explicit ScopedTrace(const std::string& path) : variable_("MORVANE_UNIT_TRACE", path.c_str()) {}
 
  private:
-  static void Set(const char* value) {
-#if defined(_WIN32)
-    _putenv_s("MORVANE_UNIT_TRACE", value != nullptr ? value : "");
-#else
-    if (value != nullptr) ::setenv("MORVANE_UNIT_TRACE", value, 1);
-    else ::unsetenv("MORVANE_UNIT_TRACE");
-#endif
-  }
+  platform::testing::ScopedEnvironmentVariable variable_;
 };
 
 TEST(FrameworkUnits, StartInTheirOrderAndLeaveNothingBehindWhenStopped) {
