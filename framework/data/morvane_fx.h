@@ -27,14 +27,7 @@ namespace rt::framework {
 #define RT_LOOKUP_NOPROP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField)
 #define RT_PROPERTY(Table, Name) static constexpr StringView Name = u"" #Name;
 #include "framework/data/morvane_schema.inc"
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 
 // The positions of the tables in the hotel database's list.
 enum class TMorvaneTable : int {
@@ -60,14 +53,7 @@ class TMorvaneDef final : public TDatabaseDef {
 #define RT_TABLE_BEGIN(Table, Class) \
   const Class& Table() const { return static_cast<const Class&>(Items(static_cast<int>(TMorvaneTable::Table))); }
 #include "framework/data/morvane_schema.inc"
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 };
 
 // The single database definition, built when the unit starts and freed when

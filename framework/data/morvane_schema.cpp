@@ -42,14 +42,7 @@ namespace {
 const TSchemaTable kSchemaTables[] = {
 #include "framework/data/morvane_schema.inc"
 };
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 
 // Every money column is a currency attribute with ten decimals of precision.
 constexpr std::int32_t kCurrencyPrecision = 10;

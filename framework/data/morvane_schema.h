@@ -43,14 +43,7 @@ struct TSchemaTable {
 #define RT_LOOKUP_NOPROP(...)
 #define RT_PROPERTY(...)
 #include "framework/data/morvane_schema.inc"
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 
 // Every table of the schema file, in its order.
 std::span<const TSchemaTable> SchemaTables();

@@ -133,14 +133,7 @@ struct Accessor {
 const Accessor kAccessors[] = {
 #include "framework/data/morvane_schema.inc"
 };
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 
 TEST(TMorvaneDefTest, EachAccessorIsTheListsDefinitionOfItsClass) {
   const TMorvaneDef& def = Def();
@@ -343,14 +336,7 @@ const Property kProperties[] = {
 #define RT_LOOKUP_NOPROP(...)
 #define RT_PROPERTY(Table, Name) {u"" #Table, RT_CLASS_OF(Table)::Name, false},
 #include "framework/data/morvane_schema.inc"
-#undef RT_TABLE_BEGIN
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "framework/data/morvane_schema_undef.inc"
 };
 #undef RT_CLASS_OF
 
