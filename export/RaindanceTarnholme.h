@@ -110,12 +110,30 @@ RT_EXPORT RtBoolean RT_CALL WriteCustomerLine(int32_t ignored);                 
 RT_EXPORT RtBoolean RT_CALL WriteCustomerFooter(int32_t ignored);                     /* @3 */
 RT_EXPORT RtBoolean RT_CALL CloseCustomerFile(int32_t ignored);                       /* @2 */
 
+/* Extension of the export table: the host's database session.
+ *
+ * The invoice record's SessionState field carries the host's open session,
+ * on which WriteInvoiceLine reads the invoice's item rows. A host obtains one
+ * here: OpenHostSession opens a session on the hotel database of the
+ * connection file UserId.Sys (searched beside the host program, beside the
+ * library, in the host's parent folder, then in MORVANE_HOME) and stores its
+ * reference in *sessionRef; CloseHostSession rolls back whatever the session
+ * left open and closes it. On 32-bit Windows the reference is the session
+ * object's address; on 64-bit builds a 32-bit handle. The library accepts only
+ * references it handed out and has not closed: any other value, 0 included,
+ * makes the invoice call fail and log, never touching memory. Both return
+ * False after a log line on failure (*sessionRef is then 0). */
+RT_EXPORT RtBoolean RT_CALL OpenHostSession(uint32_t* sessionRef);                    /* @20 */
+RT_EXPORT RtBoolean RT_CALL CloseHostSession(uint32_t sessionRef);                    /* @21 */
+
 /* Pointer types for a host that loads the library at run time. */
 typedef RtBoolean(RT_CALL* RtSetVarsFn)(void**, int32_t);
 typedef RtBoolean(RT_CALL* RtRecordFn)(void*);
 typedef RtBoolean(RT_CALL* RtRecordRefFn)(void**);
 typedef RtBoolean(RT_CALL* RtIgnoredFn)(int32_t);
 typedef uint16_t(RT_CALL* RtDecSepFn)(uint16_t);
+typedef RtBoolean(RT_CALL* RtOpenSessionFn)(uint32_t*);
+typedef RtBoolean(RT_CALL* RtCloseSessionFn)(uint32_t);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "export/balancing_line.h"
 #include "export/export_error.h"
 #include "export/export_file.h"
 #include "export/month_end_merge.h"
@@ -90,13 +91,21 @@ void WriteLine(BookKeepingRecord& record) {
 
 bool WriteFooter(BookKeepingRecord& record) {
   const Currency difference = tools::RoundToDecimals(record.ControlTotal() - RunningSum(), 2);
-  SetRunningSum(difference);
   if (difference == Currency()) {
+    SetRunningSum(difference);
     tools::LogError(u"Info : No diff tonight.");
     return true;
   }
-  throw ExportError("The difference of " + difference.ToString() +
-                          " needs a balancing line from the hotel database, which this build cannot reach yet");
+  // The balancing line carries the difference itself, so that the day's
+  // amounts add up to the control total. The running sum holds what is
+  // still to post, with the sign the line's amount cancels: zero once the
+  // line is written.
+  SetRunningSum(-difference);
+  if (balancing::FillFromDifferenceAccount(record, difference)) {
+    // Logs its own failure, which leaves the footer's result alone.
+    WriteBookKeepingLine(record.At(0));
+  }
+  return true;
 }
 
 bool Close(BookKeepingRecord& record) {

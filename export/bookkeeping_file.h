@@ -30,8 +30,9 @@ void SetVars(BookKeepingRecord& record);
 void Open(BookKeepingRecord& record);
 void WriteHeader(BookKeepingRecord& record);
 void WriteLine(BookKeepingRecord& record);
-// Balances the file against ControlTotal. True when the day balanced; throws
-// when the difference cannot be posted yet.
+// Balances the file against ControlTotal: a difference gets a balancing line
+// on the account for decimal differences. True also when no line could be
+// written (logged); throws when the database cannot even be asked.
 bool WriteFooter(BookKeepingRecord& record);
 // Closes the file; on the last day of the month returns the merge's result.
 bool Close(BookKeepingRecord& record);

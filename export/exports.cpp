@@ -8,6 +8,8 @@
 #include "export/bookkeeping_file.h"
 #include "export/export_error.h"
 #include "export/host_record.h"
+#include "export/host_sessions.h"
+#include "export/invoice_file.h"
 #include "framework/framework_units.h"
 #include "tools/log_file.h"
 
@@ -29,10 +31,6 @@ RtBoolean Guarded(const char16_t* failure, Work&& work) noexcept {
     rt::tools::LogErrorWithReason(failure, "Unknown error");
   }
   return 0;
-}
-
-[[noreturn]] void InvoiceExportNotBuilt() {
-  throw rt::exporting::ExportError("The invoice export is not part of this build yet");
 }
 
 }  // namespace
@@ -97,27 +95,29 @@ RT_EXPORT RtBoolean RT_CALL SetInvoiceVars(void** recordRef, int32_t /*ignored*/
 }
 
 RT_EXPORT RtBoolean RT_CALL OpenInvoiceFile(void* record) {
-  return Guarded(u"Error : Cannot create Invoice Export File for RaindanceTarnholme. - ", [&]() -> bool {
+  return Guarded(u"Error : Cannot create Invoice Export File for RaindanceTarnholme. - ", [&] {
     InvoiceRecord view(record);
-    InvoiceExportNotBuilt();
+    rt::exporting::invoice::Open(view);
+    return true;
   });
 }
 
 RT_EXPORT RtBoolean RT_CALL WriteInvoiceHeader(int32_t /*ignored*/) { return 1; }
 
 RT_EXPORT RtBoolean RT_CALL WriteInvoiceLine(void* record) {
-  return Guarded(u"Error : Cannot write RaindanceTarnholme Invoice Line. - ", [&]() -> bool {
+  return Guarded(u"Error : Cannot write RaindanceTarnholme Invoice Line. - ", [&] {
     InvoiceRecord view(record);
-    InvoiceExportNotBuilt();
+    return rt::exporting::invoice::WriteLine(view);
   });
 }
 
 RT_EXPORT RtBoolean RT_CALL WriteInvoiceFooter(int32_t /*ignored*/) { return 1; }
 
 RT_EXPORT RtBoolean RT_CALL CloseInvoiceFile(void* record) {
-  return Guarded(u"Error : Cannot close RaindanceTarnholme Invoice Export File. - ", [&]() -> bool {
+  return Guarded(u"Error : Cannot close RaindanceTarnholme Invoice Export File. - ", [&] {
     InvoiceRecord view(record);
-    InvoiceExportNotBuilt();
+    rt::exporting::invoice::Close(view);
+    return true;
   });
 }
 
@@ -126,5 +126,21 @@ RT_EXPORT RtBoolean RT_CALL WriteCustomerHeader(int32_t /*ignored*/) { return 1;
 RT_EXPORT RtBoolean RT_CALL WriteCustomerLine(int32_t /*ignored*/) { return 1; }
 RT_EXPORT RtBoolean RT_CALL WriteCustomerFooter(int32_t /*ignored*/) { return 1; }
 RT_EXPORT RtBoolean RT_CALL CloseCustomerFile(int32_t /*ignored*/) { return 1; }
+
+RT_EXPORT RtBoolean RT_CALL OpenHostSession(uint32_t* sessionRef) {
+  if (sessionRef != nullptr) *sessionRef = 0;
+  return Guarded(u"Error : Cannot open host session for RaindanceTarnholme. - ", [&] {
+    if (sessionRef == nullptr) throw rt::exporting::ExportError("The reference's address is nil");
+    *sessionRef = rt::exporting::OpenHostSession();
+    return true;
+  });
+}
+
+RT_EXPORT RtBoolean RT_CALL CloseHostSession(uint32_t sessionRef) {
+  return Guarded(u"Error : Cannot close host session for RaindanceTarnholme. - ", [&] {
+    rt::exporting::CloseHostSession(sessionRef);
+    return true;
+  });
+}
 
 }  // extern "C"

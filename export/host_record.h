@@ -67,6 +67,18 @@ class BookKeepingRecord : public HostRecord {
   String ExportDepartmentNumber() const { return ShortString(RT_BK_EXPORT_DEPARTMENT_NUMBER); }
   tools::Currency Amount() const { return Currency(RT_BK_AMOUNT); }
   std::uint8_t* ExportFileArea() const { return At(RT_BK_EXPORT_FILE); }
+
+  // The posting fields the balancing line fills.
+  void ClearAuxValue() { Clear(RT_BK_AUX_VALUE, 8); }
+  void SetAmount(tools::Currency value) { SetCurrency(RT_BK_AMOUNT, value); }
+  void SetAccountNumber(StringView value) { SetShortString(RT_BK_ACCOUNT_NUMBER, value); }
+  void SetAccountText(StringView value) { SetShortString(RT_BK_ACCOUNT_TEXT, value); }
+  String Code() const { return ShortString(RT_BK_CODE); }
+  void SetCode(StringView value) { SetShortString(RT_BK_CODE, value); }
+  void SetExportAccountNumber(StringView value) { SetShortString(RT_BK_EXPORT_ACCOUNT_NUMBER, value); }
+  void SetExportProjectCode(std::int32_t value) { SetInt32(RT_BK_EXPORT_PROJECT_CODE, value); }
+  void SetDepartmentNumber(StringView value) { SetShortString(RT_BK_DEPARTMENT_NUMBER, value); }
+  void SetExportDepartmentNumber(StringView value) { SetShortString(RT_BK_EXPORT_DEPARTMENT_NUMBER, value); }
 };
 
 class InvoiceRecord : public HostRecord {
@@ -76,6 +88,26 @@ class InvoiceRecord : public HostRecord {
 
   void SetSeparator() { SetShortString(RT_INV_SEPARATOR, kSeparator); }
   void SetInvoiceFlag(std::uint8_t value) { SetByte(RT_INV_INVOICE_FLAG, value); }
+
+  String ExportFolder() const { return ShortString(RT_INV_EXPORT_FOLDER); }
+  tools::TDateTime BusinessDate() const { return Date(RT_INV_BUSINESS_DATE); }
+  std::uint32_t SessionState() const { return static_cast<std::uint32_t>(Int32(RT_INV_SESSION_STATE)); }
+  std::int32_t BillNumber() const { return Int32(RT_INV_BILL_NUMBER); }
+  std::int32_t HeaderNumber() const { return Int32(RT_INV_HEADER_NUMBER); }
+  std::int32_t BookingNumber() const { return Int32(RT_INV_BOOKING_NUMBER); }
+  std::int32_t SkipKey() const { return Int32(RT_INV_SKIP_KEY); }
+  std::int32_t PaymentDays() const { return Int32(RT_INV_PAYMENT_DAYS); }
+  tools::TDateTime InvoiceDate() const { return Date(RT_INV_INVOICE_DATE); }
+  String NamePart1() const { return ShortString(RT_INV_NAME_PART1); }
+  String NamePart2() const { return ShortString(RT_INV_NAME_PART2); }
+  String AddressLine() const { return ShortString(RT_INV_ADDRESS_LINE); }
+  String PostalCode() const { return ShortString(RT_INV_POSTAL_CODE); }
+  String City() const { return ShortString(RT_INV_CITY); }
+  String CustomerText() const { return ShortString(RT_INV_CUSTOMER_TEXT); }
+  String CustomerNumberText() const { return ShortString(RT_INV_CUSTOMER_NUMBER_TEXT); }
+  std::int32_t CodeSelector() const { return Int32(RT_INV_CODE_SELECTOR); }
+  String IdentityNumber() const { return ShortString(RT_INV_IDENTITY_NUMBER); }
+  std::uint8_t* ExportFileArea() const { return At(RT_INV_EXPORT_FILE); }
 };
 
 }  // namespace rt::exporting

@@ -1,6 +1,7 @@
 #include "export/library_lifecycle.h"
 
 #include "export/export_file.h"
+#include "export/host_sessions.h"
 #include "export/running_sum.h"
 #include "framework/framework_units.h"
 #include "platform/env.h"
@@ -16,6 +17,8 @@ void FinalizeModule() noexcept {
   } catch (...) {
   }
   CloseAllExportFiles();
+  // Before the pool stops, so that the sessions go back to it.
+  CloseAllHostSessions();
 }
 
 }  // namespace rt::exporting

@@ -166,17 +166,16 @@ TEST_F(BookKeepingTest, TheFooterBalancesAgainstTheRunningSumSinceTheLastReset) 
   EXPECT_EQ(LogMessages(), expected);
 }
 
-TEST_F(BookKeepingTest, ADifferenceIsKeptAndReportedUntilTheDatabaseCanBalanceIt) {
+TEST_F(BookKeepingTest, ADifferenceWithoutAHotelDatabaseFailsTheFooterAndWritesNoLine) {
+  // No connection file anywhere: the footer cannot have its session state.
   Begin();
   ASSERT_TRUE(Line({"3010", "1", 0, "a", 9999900}));  // 999.99
   record.Put<std::int64_t>(BK::kControlTotal, 10000000);  // 1000.00
   EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 0);
-  EXPECT_EQ(exporting::RunningSum().Count(), 100);  // the difference, 0.01
+  EXPECT_EQ(exporting::RunningSum().Count(), -100);  // the 0.01 still to post
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   ASSERT_EQ(LogMessages().size(), 1u);
-  EXPECT_EQ(LogMessages()[0].rfind("Error : Cannot write RaindanceTarnholme Footer. - The difference of 0.01 ", 0), 0u)
-      << LogMessages()[0];
-  // No balancing line was written.
+  EXPECT_EQ(LogMessages()[0].rfind("Error : Cannot write RaindanceTarnholme Footer. - ", 0), 0u) << LogMessages()[0];
   EXPECT_EQ(ReadBytes(DailyFile()).size(), 11u + 77u);
 }
 

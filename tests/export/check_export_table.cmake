@@ -35,7 +35,7 @@ if(NOT found STREQUAL expected)
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-set(system_dlls kernel32.dll user32.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll ws2_32.dll)
+set(system_dlls kernel32.dll user32.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll ws2_32.dll odbc32.dll)
 foreach(line IN LISTS imports)
   string(REGEX REPLACE "DLL Name: " "" dll "${line}")
   string(TOLOWER "${dll}" dll)

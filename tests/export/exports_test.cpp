@@ -73,16 +73,22 @@ TEST_F(ExportsTest, ANullRecordIsLoggedAndReportedAsFalse) {
   EXPECT_EQ(LogMessages(), expected);
 }
 
-TEST_F(ExportsTest, TheInvoiceFileIsNotBuiltYetAndSaysSo) {
+TEST_F(ExportsTest, InvoiceAndSessionCallsWithoutWhatTheyNeedFailAndSaySo) {
   TestRecord invoice(InvoiceOffsets::kSize);
-  EXPECT_EQ(OpenInvoiceFile(invoice.Data()), 0);
   EXPECT_EQ(WriteInvoiceLine(invoice.Data()), 0);
   EXPECT_EQ(CloseInvoiceFile(invoice.Data()), 0);
-  const std::string reason = " - The invoice export is not part of this build yet";
+  EXPECT_EQ(WriteInvoiceLine(nullptr), 0);
+  std::uint32_t reference = 77;
+  EXPECT_EQ(OpenHostSession(nullptr), 0);
+  EXPECT_EQ(CloseHostSession(0x1234), 0);
+  EXPECT_EQ(reference, 77u);
   const std::vector<std::string> expected = {
-      "Error : Cannot create Invoice Export File for RaindanceTarnholme." + reason,
-      "Error : Cannot write RaindanceTarnholme Invoice Line." + reason,
-      "Error : Cannot close RaindanceTarnholme Invoice Export File." + reason,
+      "Error : Cannot write RaindanceTarnholme Invoice Line. - File not open",
+      "Error : Cannot close RaindanceTarnholme Invoice Export File. - File not open",
+      "Error : Cannot write RaindanceTarnholme Invoice Line. - The record address is nil",
+      "Error : Cannot open host session for RaindanceTarnholme. - The reference's address is nil",
+      "Error : Cannot close host session for RaindanceTarnholme. - The session state 00001234 is not a session the "
+      "library opened, or it is closed",
   };
   EXPECT_EQ(LogMessages(), expected);
 }

@@ -26,7 +26,8 @@ const std::set<std::string> kExports = {
     "SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader", "WriteBookKeepingLine",
     "WriteBookKeepingFooter", "CloseBookKeepingFile", "GetDecSep", "SetInvoiceVars", "OpenInvoiceFile",
     "WriteInvoiceHeader", "WriteInvoiceLine", "WriteInvoiceFooter", "CloseInvoiceFile", "OpenCustomerFile",
-    "WriteCustomerHeader", "WriteCustomerLine", "WriteCustomerFooter", "CloseCustomerFile"};
+    "WriteCustomerHeader", "WriteCustomerLine", "WriteCustomerFooter", "CloseCustomerFile", "OpenHostSession",
+    "CloseHostSession"};
 
 class Library {
  public:

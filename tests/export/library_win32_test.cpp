@@ -47,15 +47,16 @@ TEST(Library, EveryExportIsAtItsOrdinalUnderItsName) {
                          "WriteCustomerHeader", "OpenCustomerFile", "CloseInvoiceFile", "WriteInvoiceFooter",
                          "WriteInvoiceLine", "WriteInvoiceHeader", "OpenInvoiceFile", "SetInvoiceVars", "GetDecSep",
                          "CloseBookKeepingFile", "WriteBookKeepingFooter", "WriteBookKeepingLine",
-                         "WriteBookKeepingHeader", "OpenBookKeepingFile", "SetBookKeepingVars"};
-  for (int ordinal = 2; ordinal <= 19; ++ordinal) {
+                         "WriteBookKeepingHeader", "OpenBookKeepingFile", "SetBookKeepingVars", "OpenHostSession",
+                         "CloseHostSession"};
+  for (int ordinal = 2; ordinal <= 21; ++ordinal) {
     SCOPED_TRACE(names[ordinal]);
     const FARPROC byOrdinal = library.ByOrdinal<FARPROC>(ordinal);
     ASSERT_NE(byOrdinal, nullptr);
     EXPECT_EQ(byOrdinal, library.ByName(names[ordinal]));
   }
   EXPECT_EQ(library.ByOrdinal<FARPROC>(1), nullptr);
-  EXPECT_EQ(library.ByOrdinal<FARPROC>(20), nullptr);
+  EXPECT_EQ(library.ByOrdinal<FARPROC>(22), nullptr);
 }
 
 TEST(Library, RunsADayThroughItsOrdinals) {

@@ -52,7 +52,12 @@ struct BookKeepingOffsets {
 };
 
 struct InvoiceOffsets {
-  static constexpr std::size_t kSeparator = 14, kInvoiceFlag = 4792, kSize = 14948 + 730;
+  static constexpr std::size_t kSeparator = 14, kExportFolder = 3855, kBusinessDate = 4488, kSessionState = 4788,
+                               kInvoiceFlag = 4792, kBillNumber = 4816, kHeaderNumber = 4820, kBookingNumber = 6380,
+                               kSkipKey = 6388, kPaymentDays = 6408, kInvoiceDate = 6432, kNamePart1 = 7464,
+                               kNamePart2 = 7720, kAddressLine = 7976, kPostalCode = 8744, kCity = 9000,
+                               kCustomerText = 9256, kCustomerNumberText = 9768, kCodeSelector = 12368,
+                               kIdentityNumber = 12372, kExportFile = 14948, kSize = 14948 + 730;
 };
 
 }  // namespace rt::testing
