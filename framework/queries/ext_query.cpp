@@ -333,7 +333,7 @@ void TExtQuery::CreateCustomFields(bool ClientOnly) {
 String GetLastSQL(int SPId) {
   TXState& state = TXState::Get(u"DataComponents.GetLastSQL", nullptr, false, false);
   String statement;
-  {
+  try {
     TBaseQuery query(nullptr, &state);
     try {
       query.SQL().Add(u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + Decimal(SPId) + u")");
@@ -342,6 +342,11 @@ String GetLastSQL(int SPId) {
     } catch (const std::exception&) {
       statement.clear();
     }
+  } catch (...) {
+    // Binding the query failed (a dead state whose reconnect was refused):
+    // the state still goes back, or its name would stay taken for good.
+    TXState::Drop(&state, true);
+    throw;
   }
   TXState::Drop(&state, true);
   return statement;

@@ -6,6 +6,7 @@
 #include "db/ascii_text.h"
 #include "db/error.h"
 #include "framework/sessions/db_state.h"
+#include "framework/sessions/name_value_list.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/util/file_log.h"
 #include "framework/util/morvane_exception.h"
@@ -110,8 +111,11 @@ void TExtStoredProc::LogParams(StringView text, bool output) {
     const bool inOut = param.direction == db::ParamDirection::kInputOutput;
     const bool out = param.direction == db::ParamDirection::kOutput;
     if (output ? !(out || inOut) : !(input || inOut)) continue;
+    // A secret (a login's password handed to a procedure) is logged masked.
+    const TTaggedValue value = IsSecretParamName(param.name) ? TTaggedValue::UnicodeString(kMaskedSecret)
+                                                             : LogValue(param.value);
     log->AddInMethod(TLogEntryType::letDebug, method, TParamPrintStyle::ppsBasic,
-                     {TTaggedValue::UnicodeString(param.name), LogValue(param.value)}, u"Parameter;Value", text);
+                     {TTaggedValue::UnicodeString(param.name), value}, u"Parameter;Value", text);
   }
 }
 

@@ -132,8 +132,16 @@ TXState& TStateCollection::Obtain(std::unique_ptr<TPoolMeta> AMeta, const std::f
   TStateItem& item = CreateItem<TStateItem>(std::move(AMeta));
   TXState& state = item.DBState();
   if (!state.Connected()) {
-    state.SetConnected(true);
-    state.SetExplicitDefaults();
+    try {
+      state.SetConnected(true);
+      state.SetExplicitDefaults();
+    } catch (...) {
+      // A state that never connected is of no use to anyone; kept, a
+      // reserved name would stay taken and a range would fill the
+      // collection. The next get of the name tries afresh.
+      Delete(IndexOfItem(item));
+      throw;
+    }
     if (announce && announce(state) && BroadcasterAvailable()) {
       if (TMorvaneBroadcaster* broadcaster = Broadcaster()) {
         broadcaster->Notify(msgStateConnected, static_cast<TDbState*>(&state));

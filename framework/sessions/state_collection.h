@@ -116,7 +116,8 @@ class TStateCollection : public TPoolableCollection {
   // no server, then the provider.
   void Complete(TPoolMeta& AMeta, TDbAccessProviderType AProvider) const;
   // Finds a free matching state or makes, connects and (when announce says
-  // so) announces a new one.
+  // so) announces a new one. A new state that fails to connect is removed
+  // again, so the failure leaves the collection as it was.
   TXState& Obtain(std::unique_ptr<TPoolMeta> AMeta, const std::function<bool(TXState&)>& announce);
 
   std::unique_ptr<TDbUserCollection> dbUserList_;

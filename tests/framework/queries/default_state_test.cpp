@@ -12,6 +12,7 @@
 #include "framework/sessions/poolable.h"
 #include "framework/sessions/state_collection.h"
 #include "framework/util/broadcaster.h"
+#include "framework/util/morvane_exception.h"
 #include "platform/testing/fake_env.h"
 #include "tests/framework/queries/query_test_support.h"
 
@@ -116,6 +117,29 @@ TEST_F(DefaultStateTest, TheLastStatementOfAProcessIsReadOnAStateOfItsOwnOrIsEmp
   EXPECT_EQ(states_[0]->connection.executed.at(0), u"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (64)");
   EXPECT_EQ(GetLastSQL(65), u"");
   EXPECT_EQ(states_.size(), 1u) << "the state went back to the pool and was used again";
+}
+
+TEST_F(DefaultStateTest, TheLastStatementsStateGoesBackAlsoWhenItsQueryCannotBeBound) {
+  TXState& dead = TXState::Get(u"DataComponents.GetLastSQL");
+  ScriptedState& scripted = dynamic_cast<ScriptedState&>(dead);
+  TXState::Drop(&dead, false);
+  scripted.attachFails = true;
+  scripted.alive = false;
+  scripted.reconnectFails = true;
+
+  EXPECT_THROW(GetLastSQL(64), EBrokenConnectionException);
+  EXPECT_EQ(states_.size(), 1u);
+  EXPECT_FALSE(dead.PoolStateItem()->PoolMeta().InUse()) << "the state was handed back";
+
+  // The next request finds the same state free again, and works once it does.
+  scripted.attachFails = false;
+  scripted.alive = true;
+  scripted.reconnectFails = false;
+  scripted.connection.answer = [](StringView, const std::vector<db::Param>&) {
+    return ScriptedConnection::Rows({u"EventInfo"}, {{db::Value::Text(u"SELECT 1")}});
+  };
+  EXPECT_EQ(GetLastSQL(64), u"SELECT 1");
+  EXPECT_EQ(states_.size(), 1u);
 }
 
 }  // namespace

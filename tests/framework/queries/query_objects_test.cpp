@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "db/error.h"
@@ -247,6 +248,30 @@ TEST_F(ExtStoredProcTest, ACallPassesItsParametersAndLogsThemWhenTraced) {
   EXPECT_EQ(log.At(0).ConstArray.at(0).Get<TVarKind::vtUnicodeString>(), u"Counter");
   EXPECT_EQ(log.At(1).Text, u"Output param");
   EXPECT_EQ(log.At(1).ConstArray.at(0).Get<TVarKind::vtUnicodeString>(), u"Next");
+}
+
+TEST_F(ExtStoredProcTest, ATracedCallLogsSecretParametersMasked) {
+  TExtStoredProc proc(nullptr, u"SetLogin", &state, false);
+  proc.SetTraceEnabled(true);
+  proc.Params().push_back(MakeParam(u"UserName", db::ParamDirection::kInput, db::Value::Text(u"night")));
+  proc.Params().push_back(MakeParam(u"Password", db::ParamDirection::kInput, db::Value::Text(u"s3cret")));
+  proc.Params().push_back(MakeParam(u"OldPwd", db::ParamDirection::kInputOutput, db::Value::Text(u"old5ecret")));
+  proc.ExecProc();
+
+  // Three input lines (UserName, Password, OldPwd), one output line (OldPwd).
+  ASSERT_EQ(log.entries.size(), 4u);
+  EXPECT_EQ(log.At(0).ConstArray.at(0).Get<TVarKind::vtUnicodeString>(), u"UserName");
+  EXPECT_EQ(std::get<String>(log.At(0).ConstArray.at(1).Get<TVarKind::vtVariant>()), u"night");
+  struct Expected {
+    std::size_t entry;
+    const char16_t* name;
+  };
+  for (const Expected e : {Expected{1, u"Password"}, Expected{2, u"OldPwd"}, Expected{3, u"OldPwd"}}) {
+    EXPECT_EQ(log.At(e.entry).ConstArray.at(0).Get<TVarKind::vtUnicodeString>(), e.name);
+    EXPECT_EQ(log.At(e.entry).ConstArray.at(1).Get<TVarKind::vtUnicodeString>(), u"*****") << ToUtf8(e.name);
+  }
+  // The procedure itself still gets the real values.
+  EXPECT_EQ(proc.ParamByName(u"Password").value, db::Value::Text(u"s3cret"));
 }
 
 TEST_F(ExtStoredProcTest, AFailureIsLoggedAndRaisedWithTheClassName) {

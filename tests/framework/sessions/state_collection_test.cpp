@@ -338,6 +338,37 @@ TEST_F(StateCollectionFaultTest, AProviderWithoutAnAdapterGivesNoState) {
   EXPECT_EQ(States().Count(), 0);
 }
 
+TEST_F(StateCollectionFaultTest, AStateThatFailsToConnectLeavesTheCollectionAsItWas) {
+  States().Init(TPoolType::ptNormal, u"", u"HostName=srv;Database=Hotel;Password=pw");
+  bool serverDown = true;
+  States().SetStateFactory([&](TDbAccessProviderType) -> std::unique_ptr<TXState> {
+    auto connection = std::make_unique<FaultConnection>();
+    if (serverDown) connection->openFault = FaultConnection::Fault{"Login failed for user 'night'.", 18456, -1, false};
+    connections_.push_back(connection.get());
+    return std::make_unique<TPSQLConnection>(std::move(connection));
+  });
+  struct Case {
+    const char16_t* name;
+    bool reserved;
+  };
+  for (const Case c : {Case{u"NightAuditConnection", true}, Case{u"Job", false}}) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    serverDown = true;
+    EXPECT_THROW(TXState::Get(c.name, nullptr, true, c.reserved), db::DbError);
+    EXPECT_EQ(States().Count(), 0) << "no unconnected state is left behind";
+    // Once the server answers, the same get connects a state of that name.
+    serverDown = false;
+    TXState& state = TXState::Get(c.name, nullptr, true, c.reserved);
+    EXPECT_TRUE(state.Connected());
+    EXPECT_TRUE(state.InTransaction());
+    EXPECT_EQ(state.Title(), c.name);
+    EXPECT_EQ(States().Count(), 1);
+    TXState::Drop(&state, false);
+    States().Delete(0);
+  }
+  EXPECT_EQ(connected_.size(), 2u) << "only the states that connected were announced";
+}
+
 TEST_F(StateCollectionFaultTest, StatesForAnotherDatabaseSelectItsDescription) {
   States().Init(TPoolType::ptNormal, u"", u"HostName=srv;Database=Hotel;Password=pw");
   TXState& other =
