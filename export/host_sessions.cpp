@@ -12,11 +12,11 @@ namespace {
 // The name the host's sessions carry in the state collection.
 constexpr char16_t kHostSessionName[] = u"NightAuditHostSession";
 
-// Created on first use and never destroyed, so that the unload can still
-// close what the host left open after static destruction has begun.
+// Created with the library's lifetime object (PrepareHostSessions), so that
+// it is destroyed only after the unload has closed what the host left open.
 std::map<std::uint32_t, framework::TXState*>& OpenSessions() {
-  static auto* sessions = new std::map<std::uint32_t, framework::TXState*>();
-  return *sessions;
+  static std::map<std::uint32_t, framework::TXState*> sessions;
+  return sessions;
 }
 
 std::uint32_t NewReference(framework::TXState& state) {
@@ -68,6 +68,8 @@ void CloseHostSession(std::uint32_t reference) {
   OpenSessions().erase(reference);
   framework::TXState::Drop(&state, false);
 }
+
+void PrepareHostSessions() noexcept { OpenSessions(); }
 
 void CloseAllHostSessions() noexcept {
   auto& sessions = OpenSessions();

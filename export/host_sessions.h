@@ -20,6 +20,8 @@ std::uint32_t OpenHostSession();
 void CloseHostSession(std::uint32_t reference);
 // The open session of a reference; throws ExportError for any other value.
 framework::TXState& ResolveHostSession(std::uint32_t reference);
+// Creates the table of open sessions now, so that it outlives the unload.
+void PrepareHostSessions() noexcept;
 // Closes every session the host left open; the library's unload runs this.
 void CloseAllHostSessions() noexcept;
 

@@ -34,6 +34,7 @@ struct LibraryLifetime {
   LibraryLifetime() {
     rt::platform::SystemEnv();
     rt::exporting::PrepareExportFiles();
+    rt::exporting::PrepareHostSessions();
     // The export module is the last unit: it starts after the framework at
     // the first exported call and stops first at unload.
     rt::framework::FrameworkUnits().Append(
