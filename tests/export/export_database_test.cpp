@@ -269,6 +269,25 @@ TEST_F(BalancingLineTest, AQueryThatFailsIsLoggedAndTheFooterStillSucceeds) {
   EXPECT_EQ(Postings().size(), 2u);
 }
 
+TEST_F(BalancingLineTest, ARowThatCannotFillTheRecordIsShownAndLeavesTheFieldsFilledSoFar) {
+  // A chart of accounts without the Code column: the fill stops there.
+  Db().Recreate(u"CREATE TABLE \"Accounts\" (AccountNumber INTEGER, AccountText VARCHAR(50), AccountType INTEGER, "
+                u"ExportAccountNumber VARCHAR(20), MarkAsDeleted VARCHAR(10))",
+                SchemaOf(u"Transactions"));
+  Db().Run(u"INSERT INTO Accounts VALUES (3740, 'Diff', 7, '3741', '0')");
+  record.PutShortString(BK::kAccountNumber, "old");
+  EXPECT_EQ(RunDay(9999900, 10000000), 1);
+  EXPECT_EQ(Postings().size(), 1u);
+  EXPECT_EQ(record.ShortString(BK::kAccountNumber), "3740");
+  EXPECT_EQ(record.ShortString(BK::kAccountText), "Diff");
+  EXPECT_EQ(record.Get<std::int64_t>(BK::kAmount), 100);
+  const std::vector<std::string> messages = LogMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Error : Cannot Initiate Account Info from end module. - ", 0), 0u) << messages[0];
+  ASSERT_EQ(env.messages.size(), 1u);
+  EXPECT_EQ(ToUtf8(env.messages[0]), messages[0]);
+}
+
 // --- The invoice file ---
 
 class InvoiceFileTest : public ExportDatabaseTest {
