@@ -73,6 +73,28 @@ TEST_F(ExportsTest, ANullRecordIsLoggedAndReportedAsFalse) {
   EXPECT_EQ(LogMessages(), expected);
 }
 
+TEST_F(ExportsTest, AnInvoiceFileIsCreatedAnewAndAFolderThatCannotBeMadeFailsTheOpen) {
+  TestRecord invoice(InvoiceOffsets::kSize);
+  invoice.PutShortString(InvoiceOffsets::kExportFolder, dir.Join("Export"));
+  invoice.Put<double>(InvoiceOffsets::kBusinessDate, 41973.0);  // 30 November 2014
+  const std::string file = dir.Join("Export") + kSep + "PICI20141130.TXT";
+  ASSERT_EQ(OpenInvoiceFile(invoice.Data()), 1);  // makes the folder
+  ASSERT_EQ(CloseInvoiceFile(invoice.Data()), 1);
+  platform::testing::WriteBytes(file, "an earlier run");
+  ASSERT_EQ(OpenInvoiceFile(invoice.Data()), 1);
+  ASSERT_EQ(CloseInvoiceFile(invoice.Data()), 1);
+  EXPECT_EQ(platform::testing::ReadBytes(file), "");
+
+  platform::testing::WriteBytes(dir.Join("NotAFolder"), "a file");
+  invoice.PutShortString(InvoiceOffsets::kExportFolder, dir.Join("NotAFolder/Export"));
+  EXPECT_EQ(OpenInvoiceFile(invoice.Data()), 0);
+  EXPECT_EQ(WriteInvoiceLine(invoice.Data()), 0);
+  const std::vector<std::string> messages = LogMessages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].rfind("Error : Cannot create Invoice Export File for RaindanceTarnholme. - ", 0), 0u);
+  EXPECT_EQ(messages[1], "Error : Cannot write RaindanceTarnholme Invoice Line. - File not open");
+}
+
 TEST_F(ExportsTest, InvoiceAndSessionCallsWithoutWhatTheyNeedFailAndSaySo) {
   TestRecord invoice(InvoiceOffsets::kSize);
   EXPECT_EQ(WriteInvoiceLine(invoice.Data()), 0);
