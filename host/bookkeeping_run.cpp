@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/demo.h"
 #include "host/record_writer.h"
 #include "platform/env.h"
 #include "platform/text.h"
@@ -145,7 +146,8 @@ std::vector<std::string> LogWatch::TakeNewLines(const rt::platform::AnsiCodec& c
   return lines;
 }
 
-RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day) {
+RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
+                            std::ostream* progress) {
   RunReport report;
   HostRecord record = MakeBookKeepingRecord();
   void* recordPtr = record.Data();
@@ -171,6 +173,9 @@ RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day) {
                "WriteBookKeepingLine (postings[" + std::to_string(i) + "])")) {
           ++report.postingsWritten;
         }
+        if (progress != nullptr && (i + 1) % 10'000 == 0) {
+          *progress << "  postings: " << (i + 1) << " of " << day.postings.size() << std::endl;
+        }
       }
       ok(exports.WriteBookKeepingFooter(&recordPtr), "WriteBookKeepingFooter");
       ok(exports.CloseBookKeepingFile(record.Data()), "CloseBookKeepingFile");
@@ -180,7 +185,29 @@ RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day) {
   report.dailyFile = DailyFilePath(day);
   std::error_code error;
   report.dailyFileFound = fs::is_regular_file(report.dailyFile, error);
-  if (report.dailyFileFound) report.fileSum = SumPostingRecords(ReadBytes(report.dailyFile));
+  if (report.dailyFileFound) {
+    const std::string bytes = ReadBytes(report.dailyFile);
+    report.fileSum = SumPostingRecords(bytes);
+    // Posting records beyond the lines written are the footer's.
+    std::int64_t balancing = 0;
+    if (report.fileSum.records > report.postingsWritten) {
+      const std::size_t end = bytes.rfind("\r\n");
+      const std::size_t start = end == std::string::npos ? end : bytes.rfind("\r\n", end - 1);
+      if (end != std::string::npos && start != std::string::npos) {
+        report.balancingLine =
+            ToUtf8(rt::platform::SystemEnv().Ansi().Decode(bytes.substr(start + 2, end - start - 2)));
+        balancing = SumPostingRecords(bytes.substr(start + 2)).hundredths.value_or(0);
+      }
+    }
+    if (report.fileSum.hundredths) {
+      const std::int64_t postings = *report.fileSum.hundredths - balancing;
+      std::int64_t rest = 0;
+      if (!__builtin_mul_overflow(postings, 100, &rest) &&
+          !__builtin_sub_overflow(day.controlTotal, rest, &rest)) {
+        report.differenceHundredths = ExportedAmount(rest) / 100;
+      }
+    }
+  }
   for (const auto& entry : fs::directory_iterator(day.exportFolder, error)) {
     if (IsMonthlyFileName(entry.path().filename().string())) {
       report.monthlyFiles.push_back(entry.path());
@@ -199,7 +226,8 @@ std::string FormatHundredths(std::int64_t hundredths) {
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
 }
 
-void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report) {
+void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report,
+                  const InvoiceReport* invoices) {
   out << "Business day " << DateText(day) << "\n";
   out << "  daily file:      " << report.dailyFile.string()
       << (report.dailyFileFound ? "" : " (not written)") << "\n";
@@ -215,6 +243,15 @@ void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& repor
         << " posting records in the file)\n";
   }
   out << "  control total:   " << FormatAmount(day.controlTotal) << "\n";
+  if (report.differenceHundredths) {
+    out << "  difference:      " << FormatHundredths(*report.differenceHundredths);
+    if (report.balancingLine) {
+      out << ", balanced by the last record:\n    " << *report.balancingLine << "\n";
+    } else {
+      out << (*report.differenceHundredths == 0 ? " (no balancing line needed)\n"
+                                                : " (no balancing line was written)\n");
+    }
+  }
   if (report.monthlyFiles.empty()) {
     out << "  monthly file:    none\n";
   } else {
@@ -222,57 +259,18 @@ void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& repor
       out << "  monthly file:    " << file.string() << "\n";
     }
   }
+  if (invoices != nullptr) PrintInvoiceSummary(out, *invoices);
   out << "  log:" << (report.logLines.empty() ? "             nothing new\n" : "\n");
   for (const std::string& line : report.logLines) out << "    " << line << "\n";
-  if (report.AllTrue()) {
+  if (report.AllTrue() && (invoices == nullptr || invoices->AllTrue())) {
     out << "  every call returned True\n";
-  } else {
-    for (const std::string& call : report.falseCalls) out << "  False: " << call << "\n";
-    if (report.stoppedEarly) out << "  the run stopped there\n";
+    return;
   }
-}
-
-int RunDays(const std::vector<fs::path>& dayFiles, const std::optional<fs::path>& library,
-            std::ostream& out, std::ostream& err) {
-  const rt::platform::AnsiCodec& codec = rt::platform::SystemEnv().Ansi();
-
-  // Every file is checked before the library is loaded: a bad file must not
-  // leave half a month of exports behind.
-  std::vector<DayInput> days;
-  bool bad = false;
-  for (const fs::path& file : dayFiles) {
-    try {
-      days.push_back(LoadDayInput(file, codec));
-    } catch (const DayInputError& e) {
-      for (const std::string& problem : e.Problems()) err << problem << "\n";
-      bad = true;
-    }
-  }
-  if (bad) return kBadUsage;
-
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  // The library logs beside the current folder, under the executable's name.
-  LogWatch log(fs::current_path() / "Logs", LogNameFor(self));
-
-  std::optional<ExportLibrary> loaded;
-  try {
-    loaded.emplace(library ? *library : DefaultLibraryPath());
-  } catch (const LibraryLoadError& e) {
-    err << e.what() << "\n";
-    return kBadUsage;
-  }
-
-  bool allTrue = true;
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    RunReport report = RunBookKeepingDay(loaded->Exports(), days[i]);
-    report.logLines = log.TakeNewLines(codec);
-    if (i > 0) out << "\n";
-    PrintSummary(out, days[i], report);
-    out.flush();
-    allTrue = allTrue && report.AllTrue();
-  }
-  return allTrue ? kAllTrue : kSomeFalse;
+  for (const std::string& call : report.falseCalls) out << "  False: " << call << "\n";
+  if (report.stoppedEarly) out << "  the bookkeeping run stopped there\n";
+  if (invoices == nullptr) return;
+  for (const std::string& call : invoices->falseCalls) out << "  False: " << call << "\n";
+  if (invoices->stoppedEarly) out << "  the invoice run stopped there\n";
 }
 
 }  // namespace rt::host

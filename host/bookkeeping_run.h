@@ -13,6 +13,7 @@
 
 #include "host/day_input.h"
 #include "host/export_library.h"
+#include "host/invoice_run.h"
 #include "platform/ansi_codec.h"
 
 namespace rt::host {
@@ -59,6 +60,11 @@ struct RunReport {
   std::filesystem::path dailyFile;
   bool dailyFileFound = false;
   PostingRecordSum fileSum;
+  // The control total less the day's rounded postings, in hundredths, as the
+  // footer works it out; nothing when the file could not be read.
+  std::optional<std::int64_t> differenceHundredths;
+  // The record the footer added after the postings (UTF-8), when it added one.
+  std::optional<std::string> balancingLine;
   std::vector<std::filesystem::path> monthlyFiles;
   std::vector<std::string> logLines;
 
@@ -67,21 +73,20 @@ struct RunReport {
 
 // Drives SetBookKeepingVars .. CloseBookKeepingFile for the day, then reads
 // back what was written. Stops at a False from set-up, open or header; a
-// failed line is counted and the run goes on.
-RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day);
+// failed line is counted and the run goes on. `progress`, when given, gets a
+// line every 10 000 postings.
+RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
+                            std::ostream* progress = nullptr);
 
-void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report);
+// The day's bookkeeping, its invoices when it had an invoice run, the log
+// lines and the calls that returned False.
+void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report,
+                  const InvoiceReport* invoices = nullptr);
 
 // Hundredths as "-12.30".
 std::string FormatHundredths(std::int64_t hundredths);
 
 // Exit statuses of the night audit.
 enum ExitStatus : int { kAllTrue = 0, kSomeFalse = 1, kBadUsage = 2 };
-
-// Validates every day file, loads the library (the given file, or the one
-// beside the executable) and runs the days in order, reporting each.
-int RunDays(const std::vector<std::filesystem::path>& dayFiles,
-            const std::optional<std::filesystem::path>& library, std::ostream& out,
-            std::ostream& err);
 
 }  // namespace rt::host

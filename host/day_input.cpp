@@ -182,24 +182,30 @@ bool IsCalendarDate(int year, int month, int day) {
       .ok();
 }
 
+// A date of the export files: "YYYY-MM-DD", a day of the calendar, with a
+// four-digit year from 1900 on.
+bool ReadDate(Checker& check, const json& value, const std::string& path, int& year, int& month,
+              int& day) {
+  if (!value.is_string() || !SplitDate(value.get_ref<const std::string&>(), year, month, day)) {
+    check.Problem(path, Shown(value) + " is not a date written YYYY-MM-DD");
+    return false;
+  }
+  if (!IsCalendarDate(year, month, day)) {
+    check.Problem(path, Shown(value) + " is not a day of the calendar");
+    return false;
+  }
+  // The export files carry dates with a four-digit year.
+  if (year < 1900) {
+    check.Problem(path, Shown(value) + " lies before 1900");
+    return false;
+  }
+  return true;
+}
+
 void ReadBusinessDate(Checker& check, const json& root, DayInput& input) {
   const json* value = check.Member(root, "", "businessDate", true);
   if (!value) return;
-  const std::string path = "businessDate";
-  if (!value->is_string() ||
-      !SplitDate(value->get_ref<const std::string&>(), input.year, input.month, input.day)) {
-    check.Problem(path, Shown(*value) + " is not a date written YYYY-MM-DD");
-    return;
-  }
-  if (!IsCalendarDate(input.year, input.month, input.day)) {
-    check.Problem(path, Shown(*value) + " is not a day of the calendar");
-    return;
-  }
-  // The export file names carry a four-digit year.
-  if (input.year < 1900) {
-    check.Problem(path, Shown(*value) + " lies before 1900");
-    return;
-  }
+  if (!ReadDate(check, *value, "businessDate", input.year, input.month, input.day)) return;
   input.businessDate = DaysSince1899(input.year, input.month, input.day);
 }
 
@@ -214,11 +220,12 @@ void ReadExportFolder(Checker& check, const json& root, const fs::path& baseFold
   }
   // The library resolves a relative folder against the process's current
   // folder, which is not where the operator keeps the day file.
-  fs::path folder = fs::path(value->get_ref<const std::string&>());
+  // Through UTF-16: a narrow path on Windows would be read in the ANSI code page.
+  fs::path folder = fs::path(FromUtf8(value->get_ref<const std::string&>()));
   if (folder.is_relative()) folder = baseFolder / folder;
   folder = folder.lexically_normal();
   if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
-  std::optional<std::string> ansi = check.AnsiText(folder.string(), path);
+  std::optional<std::string> ansi = check.AnsiText(ToUtf8(folder.u16string()), path);
   if (!ansi) return;
   input.exportFolder = folder;
   input.exportFolderAnsi = std::move(*ansi);
@@ -269,6 +276,70 @@ void ReadPosting(Checker& check, const json& value, const std::string& path, Day
   if (ok) input.postings.push_back(std::move(posting));
 }
 
+void ReadInvoice(Checker& check, const json& value, const std::string& path, DayInput& input) {
+  if (!value.is_object()) {
+    check.Problem(path, Shown(value) + " is not an object");
+    return;
+  }
+  const std::string prefix = path + ".";
+  check.CheckFields(value, prefix,
+                    {"billNumber", "headerNumber", "bookingNumber", "skipKey", "paymentDays",
+                     "invoiceDate", "namePart1", "namePart2", "addressLine", "postalCode", "city",
+                     "customerText", "customerNumberText", "identityNumber", "codeSelector"});
+  DayInvoice invoice;
+  bool ok = true;
+  const auto integer = [&](const char* name, bool required, std::int32_t& field) {
+    const json* v = check.Member(value, prefix, name, required);
+    if (!v) {
+      ok = ok && !required;
+      return;
+    }
+    auto number = check.Integer(*v, prefix + name, std::numeric_limits<std::int32_t>::min(),
+                                std::numeric_limits<std::int32_t>::max());
+    ok = ok && number;
+    if (number) field = static_cast<std::int32_t>(*number);
+  };
+  const auto text = [&](const char* name, std::string& field) {
+    const json* v = check.Member(value, prefix, name, false);
+    if (!v) return;
+    auto ansi = check.Text(*v, prefix + name);
+    ok = ok && ansi;
+    if (ansi) field = std::move(*ansi);
+  };
+  integer("billNumber", true, invoice.billNumber);
+  integer("headerNumber", true, invoice.headerNumber);
+  integer("bookingNumber", true, invoice.bookingNumber);
+  integer("skipKey", false, invoice.skipKey);
+  integer("paymentDays", true, invoice.paymentDays);
+  int year = 0, month = 0, day = 0;
+  bool dated = false;
+  if (const json* v = check.Member(value, prefix, "invoiceDate", true)) {
+    dated = ReadDate(check, *v, prefix + "invoiceDate", year, month, day);
+    if (dated) invoice.invoiceDate = DaysSince1899(year, month, day);
+  }
+  ok = ok && dated;
+  text("namePart1", invoice.namePart1);
+  text("namePart2", invoice.namePart2);
+  text("addressLine", invoice.addressLine);
+  text("postalCode", invoice.postalCode);
+  text("city", invoice.city);
+  text("customerText", invoice.customerText);
+  text("customerNumberText", invoice.customerNumberText);
+  text("identityNumber", invoice.identityNumber);
+  integer("codeSelector", false, invoice.codeSelector);
+  if (ok) {
+    // The due date is printed as YYYYMMDD as well.
+    const double due = invoice.invoiceDate + invoice.paymentDays;
+    if (due < DaysSince1899(1900, 1, 1) || due > DaysSince1899(9999, 12, 31)) {
+      check.Problem(prefix + "paymentDays",
+                    std::to_string(invoice.paymentDays) +
+                        " days after the invoice date leaves the years 1900 to 9999");
+      ok = false;
+    }
+  }
+  if (ok) input.invoices->push_back(std::move(invoice));
+}
+
 std::string WithoutJsonPrefix(std::string message) {
   // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
   if (!message.empty() && message.front() == '[') {
@@ -298,7 +369,8 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
     throw DayInputError(std::move(check.Problems()));
   }
   check.CheckFields(root, "",
-                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings"});
+                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings",
+                     "invoices"});
 
   DayInput input;
   ReadBusinessDate(check, root, input);
@@ -318,6 +390,16 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
     } else {
       for (std::size_t i = 0; i < v->size(); ++i) {
         ReadPosting(check, (*v)[i], "postings[" + std::to_string(i) + "]", input);
+      }
+    }
+  }
+  if (const json* v = check.Member(root, "", "invoices", false)) {
+    if (!v->is_array()) {
+      check.Problem("invoices", Shown(*v) + " is not a list");
+    } else {
+      input.invoices.emplace();
+      for (std::size_t i = 0; i < v->size(); ++i) {
+        ReadInvoice(check, (*v)[i], "invoices[" + std::to_string(i) + "]", input);
       }
     }
   }

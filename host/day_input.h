@@ -23,6 +23,23 @@ struct DayPosting {
   std::int64_t amount = 0;  // ten-thousandths
 };
 
+// One invoice as the invoice record carries it; its item rows are in the
+// hotel database under billNumber. Texts hold ANSI bytes.
+struct DayInvoice {
+  std::int32_t billNumber = 0;
+  std::int32_t headerNumber = 0;
+  std::int32_t bookingNumber = 0;
+  std::int32_t skipKey = 0;
+  std::int32_t paymentDays = 0;
+  double invoiceDate = 0;  // days since 1899-12-30
+  std::string namePart1, namePart2, addressLine, postalCode, city;
+  std::string customerText, customerNumberText, identityNumber;
+  std::int32_t codeSelector = 0;
+};
+
+// The skip key that keeps an invoice out of the file.
+inline constexpr std::int32_t kSkipInvoiceKey = 1665600;
+
 struct DayInput {
   int year = 0, month = 0, day = 0;
   double businessDate = 0;    // days since 1899-12-30
@@ -31,6 +48,9 @@ struct DayInput {
   std::filesystem::path exportFolder;  // absolute, no trailing separator
   std::string exportFolderAnsi;        // the same, as the library receives it
   std::vector<DayPosting> postings;
+  // Present only when the day file has an "invoices" list (it may be empty):
+  // a day without one runs no invoice export.
+  std::optional<std::vector<DayInvoice>> invoices;
 };
 
 // Every problem found in a day file, one line each, each naming the file and

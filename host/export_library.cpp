@@ -1,13 +1,46 @@
 #include "host/export_library.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
+#include <exception>
 #include <vector>
+
+#include "platform/env.h"
+#if defined(_WIN32)
+#include "platform/win32/win32_text.h"
+#endif
 
 namespace rt::host {
 
 namespace {
 
+#if defined(_WIN32)
+// GetProcAddress hands back a FARPROC; the table's types say what each export
+// really is.
+template <typename Fn>
+void Resolve(void* handle, const char* name, Fn& slot, std::vector<std::string>& missing) {
+  const FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle), name);
+  if (symbol == nullptr) {
+    missing.emplace_back(name);
+    return;
+  }
+  slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(symbol));
+}
+
+void* Open(const std::filesystem::path& file, std::string& reason) {
+  HMODULE module = LoadLibraryW(file.wstring().c_str());
+  if (module == nullptr) reason = rt::platform::win32::ErrorMessage(GetLastError());
+  return module;
+}
+
+void Close(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+constexpr const char* kLibraryFileName = "Export_Economy_RaindanceTarnholme.dll";
+#else
 // dlsym hands back an object pointer; turning it into a function pointer is
 // what POSIX guarantees to work.
 template <typename Fn>
@@ -21,17 +54,30 @@ void Resolve(void* handle, const char* name, Fn& slot, std::vector<std::string>&
   slot = reinterpret_cast<Fn>(symbol);
 }
 
+void* Open(const std::filesystem::path& file, std::string& reason) {
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* error = dlerror();
+    reason = error ? error : "unknown reason";
+  }
+  return handle;
+}
+
+void Close(void* handle) { dlclose(handle); }
+
+constexpr const char* kLibraryFileName = "Export_Economy_RaindanceTarnholme.so";
+#endif
+
 }  // namespace
 
 ExportLibrary::ExportLibrary(const std::filesystem::path& file) : file_(file) {
-  // A bare name would send dlopen through the search path; the night audit
-  // means one particular file.
-  const std::filesystem::path target = file.has_parent_path() ? file : "./" / file;
-  handle_ = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare name would send the loader through the search path; the night
+  // audit means one particular file.
+  const std::filesystem::path target = file.has_parent_path() ? file : "." / file;
+  std::string reason;
+  handle_ = Open(target, reason);
   if (handle_ == nullptr) {
-    const char* reason = dlerror();
-    throw LibraryLoadError("cannot load the export library " + file.string() + ": " +
-                           (reason ? reason : "unknown reason"));
+    throw LibraryLoadError("cannot load the export library " + file.string() + ": " + reason);
   }
 
   std::vector<std::string> missing;
@@ -54,12 +100,14 @@ ExportLibrary::ExportLibrary(const std::filesystem::path& file) : file_(file) {
   RT_RESOLVE(WriteCustomerLine);
   RT_RESOLVE(WriteCustomerFooter);
   RT_RESOLVE(CloseCustomerFile);
+  RT_RESOLVE(OpenHostSession);
+  RT_RESOLVE(CloseHostSession);
 #undef RT_RESOLVE
 
   if (!missing.empty()) {
     std::string names;
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-    dlclose(handle_);
+    Close(handle_);
     handle_ = nullptr;
     throw LibraryLoadError("the export library " + file.string() + " lacks " +
                            std::to_string(missing.size()) + " of its exports: " + names);
@@ -67,14 +115,21 @@ ExportLibrary::ExportLibrary(const std::filesystem::path& file) : file_(file) {
 }
 
 ExportLibrary::~ExportLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
+  if (handle_ != nullptr) Close(handle_);
+}
+
+std::filesystem::path ExecutablePath() {
+  try {
+    return std::filesystem::path(rt::platform::SystemEnv().MainModulePath());
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::filesystem::path DefaultLibraryPath() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = error ? std::filesystem::current_path() : self.parent_path();
-  return folder / "Export_Economy_RaindanceTarnholme.so";
+  const std::filesystem::path self = ExecutablePath();
+  const std::filesystem::path folder = self.empty() ? std::filesystem::current_path() : self.parent_path();
+  return folder / kLibraryFileName;
 }
 
 }  // namespace rt::host

@@ -1,7 +1,8 @@
 #pragma once
 // The export library as the night audit sees it: loaded at run time, its 18
-// exports resolved by name and called only through the pointers, just as the
-// production host does. Nothing of the library is linked in.
+// exports and the extension's two host-session functions resolved by name
+// and called only through the pointers, just as the production host does.
+// Nothing of the library is linked in.
 
 #include <filesystem>
 #include <stdexcept>
@@ -35,12 +36,16 @@ struct ExportTable {
   RtIgnoredFn WriteCustomerLine = nullptr;
   RtIgnoredFn WriteCustomerFooter = nullptr;
   RtIgnoredFn CloseCustomerFile = nullptr;
+  // The extension: the host's database session for the invoice record.
+  RtOpenSessionFn OpenHostSession = nullptr;
+  RtCloseSessionFn CloseHostSession = nullptr;
 };
 
 class ExportLibrary {
  public:
-  // dlopen and resolve every export. Throws LibraryLoadError naming the file
-  // and the loader's reason, or every symbol that is missing.
+  // Load (dlopen, LoadLibraryW) and resolve every export by name. Throws
+  // LibraryLoadError naming the file and the loader's reason, or every symbol
+  // that is missing.
   explicit ExportLibrary(const std::filesystem::path& file);
   ~ExportLibrary();
   ExportLibrary(const ExportLibrary&) = delete;
@@ -55,8 +60,11 @@ class ExportLibrary {
   ExportTable exports_;
 };
 
+// The running executable; empty when it cannot be told.
+std::filesystem::path ExecutablePath();
+
 // Where the night audit finds the library when not told: beside the running
-// executable.
+// executable (Export_Economy_RaindanceTarnholme.so, on Windows .dll).
 std::filesystem::path DefaultLibraryPath();
 
 }  // namespace rt::host

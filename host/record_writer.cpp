@@ -89,4 +89,31 @@ void FillBookKeepingPosting(HostRecord& record, const DayPosting& posting) {
   record.PutCurrency(RT_BK_AMOUNT, posting.amount);
 }
 
+HostRecord MakeInvoiceRecord() { return HostRecord(RT_INV_RECORD_SIZE); }
+
+void FillInvoiceDay(HostRecord& record, const DayInput& day, std::uint32_t session) {
+  record.PutShortString(RT_INV_EXPORT_FOLDER, day.exportFolderAnsi);
+  record.PutDate(RT_INV_BUSINESS_DATE, day.businessDate);
+  // A Reference: the 32 bits the library handed out, as they are.
+  record.PutInt32(RT_INV_SESSION_STATE, static_cast<std::int32_t>(session));
+}
+
+void FillInvoice(HostRecord& record, const DayInvoice& invoice) {
+  record.PutInt32(RT_INV_BILL_NUMBER, invoice.billNumber);
+  record.PutInt32(RT_INV_HEADER_NUMBER, invoice.headerNumber);
+  record.PutInt32(RT_INV_BOOKING_NUMBER, invoice.bookingNumber);
+  record.PutInt32(RT_INV_SKIP_KEY, invoice.skipKey);
+  record.PutInt32(RT_INV_PAYMENT_DAYS, invoice.paymentDays);
+  record.PutDate(RT_INV_INVOICE_DATE, invoice.invoiceDate);
+  record.PutShortString(RT_INV_NAME_PART1, invoice.namePart1);
+  record.PutShortString(RT_INV_NAME_PART2, invoice.namePart2);
+  record.PutShortString(RT_INV_ADDRESS_LINE, invoice.addressLine);
+  record.PutShortString(RT_INV_POSTAL_CODE, invoice.postalCode);
+  record.PutShortString(RT_INV_CITY, invoice.city);
+  record.PutShortString(RT_INV_CUSTOMER_TEXT, invoice.customerText);
+  record.PutShortString(RT_INV_CUSTOMER_NUMBER_TEXT, invoice.customerNumberText);
+  record.PutInt32(RT_INV_CODE_SELECTOR, invoice.codeSelector);
+  record.PutShortString(RT_INV_IDENTITY_NUMBER, invoice.identityNumber);
+}
+
 }  // namespace rt::host

@@ -52,4 +52,12 @@ void FillBookKeepingDay(HostRecord& record, const DayInput& day);
 // The fields of one posting, set before each WriteBookKeepingLine.
 void FillBookKeepingPosting(HostRecord& record, const DayPosting& posting);
 
+// An invoice record of RT_INV_RECORD_SIZE bytes, all zero.
+HostRecord MakeInvoiceRecord();
+
+// The day's fields and the host's session, read from Open to Close.
+void FillInvoiceDay(HostRecord& record, const DayInput& day, std::uint32_t session);
+// The fields of one invoice, set before each WriteInvoiceLine.
+void FillInvoice(HostRecord& record, const DayInvoice& invoice);
+
 }  // namespace rt::host

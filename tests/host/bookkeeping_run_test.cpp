@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/demo.h"
-#include "platform/posix/posix_code_page.h"
+#include "platform/ansi_codec.h"
 #include "platform/testing/fake_env.h"
 
 namespace rt::host {
@@ -34,7 +34,7 @@ std::string Record(const std::string& digits, char sign, const std::string& text
 }
 
 const rt::platform::AnsiCodec& Windows1252() {
-  static const rt::platform::AnsiCodec codec = *rt::platform::posix::MakeAnsiCodec("WINDOWS-1252");
+  static const rt::platform::AnsiCodec codec = rt::platform::Windows1252Codec();
   return codec;
 }
 

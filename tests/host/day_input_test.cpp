@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/posix/posix_code_page.h"
+#include "platform/ansi_codec.h"
 #include "platform/testing/fake_env.h"
 
 namespace rt::host {
@@ -25,8 +25,14 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 const rt::platform::AnsiCodec& Windows1252() {
-  static const rt::platform::AnsiCodec codec = *rt::platform::posix::MakeAnsiCodec("WINDOWS-1252");
+  static const rt::platform::AnsiCodec codec = rt::platform::Windows1252Codec();
   return codec;
+}
+
+// An absolute folder as the system writes it: on Windows these paths lie on
+// the current drive and take its separator.
+std::string Native(const char* absolutePosixPath) {
+  return std::filesystem::absolute(absolutePosixPath).make_preferred().string();
 }
 
 DayInput Parse(const std::string& text, const std::filesystem::path& base = "/hotel/audit") {
@@ -183,8 +189,8 @@ TEST(DayInput, ReadsEveryFieldOfAGoodDay) {
   EXPECT_EQ(day.businessDate, DaysSince1899(2014, 11, 30));
   EXPECT_EQ(day.controlTotal, 12'345'000);
   EXPECT_EQ(day.departmentMode, 3);
-  EXPECT_EQ(day.exportFolder, std::filesystem::path("/hotel/audit/out"));
-  EXPECT_EQ(day.exportFolderAnsi, "/hotel/audit/out");
+  EXPECT_EQ(day.exportFolder, std::filesystem::path(Native("/hotel/audit/out")));
+  EXPECT_EQ(day.exportFolderAnsi, Native("/hotel/audit/out"));
   ASSERT_EQ(day.postings.size(), 3u);
 
   EXPECT_EQ(day.postings[0].exportAccountNumber, "3010");
@@ -226,8 +232,8 @@ TEST(DayInput, ExportFolderBecomesAbsoluteAndTidy) {
   for (const auto& c : cases) {
     const DayInput day = Parse(R"({"businessDate": "2014-11-30", "controlTotal": "0",
       "exportFolder": ")" + std::string(c.folder) + R"(", "postings": []})");
-    EXPECT_EQ(day.exportFolder.string(), c.expected) << c.folder;
-    EXPECT_EQ(day.exportFolderAnsi, c.expected) << c.folder;
+    EXPECT_EQ(day.exportFolder.string(), Native(c.expected)) << c.folder;
+    EXPECT_EQ(day.exportFolderAnsi, Native(c.expected)) << c.folder;
   }
 }
 
@@ -304,6 +310,122 @@ TEST(DayInput, EveryRejectionNamesTheFileAndTheField) {
            "postings": [{"exportAccountNumber": "1"}]})",
        "postings[0].amount", "missing"},
       {"[1, 2]", "top level", "not an object"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> problems = ProblemsOf(c.text);
+    ASSERT_EQ(problems.size(), 1u) << c.text << "\n" << ::testing::PrintToString(problems);
+    EXPECT_THAT(problems[0], StartsWith("day.json: " + c.field + ": ")) << c.text;
+    EXPECT_THAT(problems[0], HasSubstr(c.why)) << c.text;
+  }
+}
+
+// A valid day with one invoice of the required fields; the patch adds or
+// replaces members of the invoice.
+std::string Invoice(const json& invoicePatch) {
+  json invoice = {{"billNumber", 5001},
+                  {"headerNumber", 1001},
+                  {"bookingNumber", 7001},
+                  {"paymentDays", 30},
+                  {"invoiceDate", "2014-11-30"}};
+  invoice.update(invoicePatch);
+  return Day({{"invoices", json::array({invoice})}});
+}
+
+TEST(DayInput, ReadsEveryFieldOfAnInvoice) {
+  const DayInput day = Parse(Invoice({{"skipKey", 1665600},
+                                      {"namePart1", "Anna"},
+                                      {"namePart2", "Lindstr\u00f6m"},
+                                      {"addressLine", "Storgatan 1"},
+                                      {"postalCode", "12345"},
+                                      {"city", "Tarnholme"},
+                                      {"customerText", "Privat"},
+                                      {"customerNumberText", "10042"},
+                                      {"identityNumber", "500101-1234"},
+                                      {"codeSelector", 1},
+                                      {"bookingNumber", -7},
+                                      {"paymentDays", -1}}));
+  ASSERT_TRUE(day.invoices.has_value());
+  ASSERT_EQ(day.invoices->size(), 1u);
+  const DayInvoice& invoice = day.invoices->front();
+  EXPECT_EQ(invoice.billNumber, 5001);
+  EXPECT_EQ(invoice.headerNumber, 1001);
+  EXPECT_EQ(invoice.bookingNumber, -7);
+  EXPECT_EQ(invoice.skipKey, kSkipInvoiceKey);
+  EXPECT_EQ(invoice.paymentDays, -1);
+  EXPECT_EQ(invoice.invoiceDate, 41973.0);
+  EXPECT_EQ(invoice.namePart1, "Anna");
+  EXPECT_EQ(invoice.namePart2, "Lindstr\xF6m");  // Windows-1252
+  EXPECT_EQ(invoice.addressLine, "Storgatan 1");
+  EXPECT_EQ(invoice.postalCode, "12345");
+  EXPECT_EQ(invoice.city, "Tarnholme");
+  EXPECT_EQ(invoice.customerText, "Privat");
+  EXPECT_EQ(invoice.customerNumberText, "10042");
+  EXPECT_EQ(invoice.identityNumber, "500101-1234");
+  EXPECT_EQ(invoice.codeSelector, 1);
+}
+
+TEST(DayInput, InvoiceDefaultsAndADayWithoutInvoices) {
+  const DayInput day = Parse(Invoice(json::object()));
+  ASSERT_TRUE(day.invoices.has_value());
+  const DayInvoice& invoice = day.invoices->at(0);
+  EXPECT_EQ(invoice.skipKey, 0);
+  EXPECT_EQ(invoice.codeSelector, 0);
+  for (const std::string* text :
+       {&invoice.namePart1, &invoice.namePart2, &invoice.addressLine, &invoice.postalCode,
+        &invoice.city, &invoice.customerText, &invoice.customerNumberText,
+        &invoice.identityNumber}) {
+    EXPECT_EQ(*text, "");
+  }
+  // No list: no invoice run at all; an empty list: a run of no invoices.
+  EXPECT_FALSE(Parse(Day()).invoices.has_value());
+  const DayInput empty = Parse(Day({{"invoices", json::array()}}));
+  ASSERT_TRUE(empty.invoices.has_value());
+  EXPECT_TRUE(empty.invoices->empty());
+}
+
+TEST(DayInput, EveryInvoiceRejectionNamesTheField) {
+  const std::string long256(256, 'x');
+  const json required = {{"billNumber", 1}, {"headerNumber", 1}, {"bookingNumber", 1},
+                         {"paymentDays", 1}, {"invoiceDate", "2014-11-30"}};
+  const auto without = [&](const char* name) {
+    json invoice = required;
+    invoice.erase(name);
+    return Day({{"invoices", json::array({invoice})}});
+  };
+  const struct {
+    std::string text;
+    std::string field;
+    std::string why;
+  } cases[] = {
+      {Day({{"invoices", json::object()}}), "invoices", "not a list"},
+      {Day({{"invoices", json::array({7})}}), "invoices[0]", "not an object"},
+      {without("billNumber"), "invoices[0].billNumber", "missing"},
+      {without("headerNumber"), "invoices[0].headerNumber", "missing"},
+      {without("bookingNumber"), "invoices[0].bookingNumber", "missing"},
+      {without("paymentDays"), "invoices[0].paymentDays", "missing"},
+      {without("invoiceDate"), "invoices[0].invoiceDate", "missing"},
+      {Invoice({{"billNumber", std::int64_t{2147483648}}}), "invoices[0].billNumber",
+       "-2147483648 to 2147483647"},
+      {Invoice({{"headerNumber", "42"}}), "invoices[0].headerNumber", "whole number"},
+      {Invoice({{"bookingNumber", 1.5}}), "invoices[0].bookingNumber", "whole number"},
+      {Invoice({{"skipKey", nullptr}}), "invoices[0].skipKey", "whole number"},
+      {Invoice({{"codeSelector", true}}), "invoices[0].codeSelector", "whole number"},
+      {Invoice({{"paymentDays", std::int64_t{-2147483649}}}), "invoices[0].paymentDays",
+       "-2147483648 to 2147483647"},
+      {Invoice({{"paymentDays", 3000000}}), "invoices[0].paymentDays", "years 1900 to 9999"},
+      {Invoice({{"invoiceDate", "2014-02-30"}}), "invoices[0].invoiceDate",
+       "not a day of the calendar"},
+      {Invoice({{"invoiceDate", "30/11/2014"}}), "invoices[0].invoiceDate", "YYYY-MM-DD"},
+      {Invoice({{"invoiceDate", "1899-12-30"}}), "invoices[0].invoiceDate", "before 1900"},
+      {Invoice({{"namePart1", 12}}), "invoices[0].namePart1", "not a text"},
+      {Invoice({{"namePart2", "\u03A9"}}), "invoices[0].namePart2", "ANSI code page"},
+      {Invoice({{"addressLine", long256}}), "invoices[0].addressLine", "256 bytes"},
+      {Invoice({{"postalCode", "123\n45"}}), "invoices[0].postalCode", "control character"},
+      {Invoice({{"city", nullptr}}), "invoices[0].city", "not a text"},
+      {Invoice({{"customerText", json::array()}}), "invoices[0].customerText", "not a text"},
+      {Invoice({{"customerNumberText", 10042}}), "invoices[0].customerNumberText", "not a text"},
+      {Invoice({{"identityNumber", 5001011234}}), "invoices[0].identityNumber", "not a text"},
+      {Invoice({{"billnumber", 1}}), "invoices[0].billnumber", "unknown field"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> problems = ProblemsOf(c.text);

@@ -2,6 +2,10 @@
 
 #include "host/export_library.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <string>
 
@@ -15,7 +19,13 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(ExportLibrary, ResolvesAllEighteenExportsOfTheBuiltLibrary) {
+#if defined(_WIN32)
+constexpr const char* kLibraryFileName = "Export_Economy_RaindanceTarnholme.dll";
+#else
+constexpr const char* kLibraryFileName = "Export_Economy_RaindanceTarnholme.so";
+#endif
+
+TEST(ExportLibrary, ResolvesEveryExportOfTheBuiltLibrary) {
   ExportLibrary library(RT_TEST_LIBRARY_PATH);
   const ExportTable& t = library.Exports();
   const void* const pointers[] = {
@@ -37,6 +47,8 @@ TEST(ExportLibrary, ResolvesAllEighteenExportsOfTheBuiltLibrary) {
       reinterpret_cast<const void*>(t.WriteCustomerLine),
       reinterpret_cast<const void*>(t.WriteCustomerFooter),
       reinterpret_cast<const void*>(t.CloseCustomerFile),
+      reinterpret_cast<const void*>(t.OpenHostSession),
+      reinterpret_cast<const void*>(t.CloseHostSession),
   };
   for (std::size_t i = 0; i < std::size(pointers); ++i) EXPECT_NE(pointers[i], nullptr) << i;
 
@@ -57,7 +69,7 @@ TEST(ExportLibrary, NamesEveryMissingExport) {
                              "WriteBookKeepingLine", "WriteBookKeepingFooter",
                              "CloseBookKeepingFile", "SetInvoiceVars", "OpenInvoiceFile",
                              "WriteInvoiceHeader", "WriteInvoiceLine", "WriteInvoiceFooter",
-                             "CloseInvoiceFile"}) {
+                             "CloseInvoiceFile", "OpenHostSession", "CloseHostSession"}) {
       EXPECT_THAT(message, HasSubstr(name));
     }
     for (const char* present : {"GetDecSep", "OpenCustomerFile", "WriteCustomerHeader",
@@ -68,7 +80,7 @@ TEST(ExportLibrary, NamesEveryMissingExport) {
 }
 
 TEST(ExportLibrary, AFileThatCannotBeLoadedIsNamed) {
-  const std::string missing = "/nonexistent/folder/Export_Economy_RaindanceTarnholme.so";
+  const std::string missing = std::string("/nonexistent/folder/") + kLibraryFileName;
   EXPECT_THROW(
       {
         try {
@@ -82,8 +94,14 @@ TEST(ExportLibrary, AFileThatCannotBeLoadedIsNamed) {
 }
 
 TEST(ExportLibrary, DefaultsToTheLibraryBesideTheExecutable) {
+#if defined(_WIN32)
+  wchar_t name[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, name, MAX_PATH), 0u);
+  const std::filesystem::path self(name);
+#else
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(DefaultLibraryPath(), self.parent_path() / "Export_Economy_RaindanceTarnholme.so");
+#endif
+  EXPECT_EQ(DefaultLibraryPath(), self.parent_path() / kLibraryFileName);
 }
 
 }  // namespace

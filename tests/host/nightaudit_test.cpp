@@ -2,10 +2,6 @@
 // in its own working folder, judged by its exit status and the files it
 // leaves.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +11,10 @@
 
 #include "host/bookkeeping_run.h"
 #include "host/day_input.h"
-#include "platform/posix/posix_code_page.h"
+#include "platform/ansi_codec.h"
 #include "platform/testing/fake_env.h"
 #include "platform/text.h"
+#include "tests/host/nightaudit_runner.h"
 
 namespace rt::host {
 namespace {
@@ -28,43 +25,11 @@ using rt::platform::testing::TempFolder;
 using rt::platform::testing::WriteBytes;
 using ::testing::HasSubstr;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-Outcome RunNightaudit(const std::vector<std::string>& args, const std::string& workingFolder) {
-  TempFolder capture;
-  const std::string outFile = capture.Join("stdout"), errFile = capture.Join("stderr");
-  std::vector<std::string> storage = {RT_TEST_NIGHTAUDIT};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
-    if (chdir(workingFolder.c_str()) != 0) _exit(126);
-    // The demo's letters are Windows-1252; another code page is not this test's subject.
-    unsetenv("MORVANE_ANSI_CODEPAGE");
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
-  outcome.out = ReadBytes(outFile);
-  outcome.err = ReadBytes(errFile);
-  return outcome;
-}
+using rt::host::testing::Outcome;
+using rt::host::testing::RunNightaudit;
 
 const rt::platform::AnsiCodec& Windows1252() {
-  static const rt::platform::AnsiCodec codec = *rt::platform::posix::MakeAnsiCodec("WINDOWS-1252");
+  static const rt::platform::AnsiCodec codec = rt::platform::Windows1252Codec();
   return codec;
 }
 
@@ -103,10 +68,11 @@ TEST(Nightaudit, DemoExportsBothDaysAndMergesTheMonth) {
     EXPECT_EQ(record.substr(0, 75).find_first_of("\r\n"), std::string::npos) << record;
   }
 
-  // The day balanced: no record beyond the postings, and they add up to the
+  // The day's rounded postings missed the control total by a hundredth: one
+  // balancing record beyond the postings, and together they add up to the
   // control total the demo wrote.
   const DayInput day = LoadDayInput(temp.Join("2014-11-30.json"), Windows1252());
-  EXPECT_EQ(records.size() / 77, day.postings.size());
+  EXPECT_EQ(records.size() / 77, day.postings.size() + 1);
   const PostingRecordSum sum = SumPostingRecords(file);
   ASSERT_TRUE(sum.hundredths.has_value());
   EXPECT_EQ(*sum.hundredths * 100, day.controlTotal);
@@ -147,7 +113,8 @@ TEST(Nightaudit, ARelativeExportFolderFollowsTheDayFileNotTheWorkingFolder) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(fs::is_regular_file(temp.Join("exported/PICB20141112.TXT")));
   EXPECT_FALSE(fs::exists(temp.Join("work/exported")));
-  EXPECT_THAT(run.out, HasSubstr(temp.Join("exported/PICB20141112.TXT")));
+  EXPECT_THAT(run.out,
+              HasSubstr(fs::path(temp.Join("exported/PICB20141112.TXT")).make_preferred().string()));
   EXPECT_THAT(MonthlyFilesIn(temp.Join("exported")), ::testing::IsEmpty());
 }
 

@@ -1,0 +1,121 @@
+#include "host/invoice_run.h"
+
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+#include "host/record_writer.h"
+
+namespace rt::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kProgressEvery = 1000;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+InvoiceFileCounts CountInvoiceRecords(std::string_view fileBytes) {
+  InvoiceFileCounts counts;
+  while (!fileBytes.empty()) {
+    const auto end = fileBytes.find("\r\n");
+    const std::string_view record = fileBytes.substr(0, end);
+    fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 2);
+    if (record == "START") {
+      ++counts.blocks;
+    } else if (record == "SLUT") {
+      ++counts.completeBlocks;
+    } else if (record.size() == 107 && record.substr(0, 2) == "RP") {
+      ++counts.itemRows;
+    }
+  }
+  return counts;
+}
+
+fs::path InvoiceFilePath(const DayInput& day) {
+  char name[32];
+  std::snprintf(name, sizeof name, "PICI%04d%02d%02d.TXT", day.year, day.month, day.day);
+  return day.exportFolder / name;
+}
+
+InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day,
+                            std::ostream* progress) {
+  InvoiceReport report;
+  const std::vector<DayInvoice> none;
+  const std::vector<DayInvoice>& invoices = day.invoices ? *day.invoices : none;
+  report.invoices = invoices.size();
+  report.invoiceFile = InvoiceFilePath(day);
+  const auto ok = [&](RtBoolean result, std::string call) {
+    if (result != 0) return true;
+    report.falseCalls.push_back(std::move(call));
+    return false;
+  };
+
+  std::uint32_t session = 0;
+  if (!ok(exports.OpenHostSession(&session), "OpenHostSession")) {
+    // Without a session no item row can be read: the day's earlier invoice
+    // file stays as it is.
+    report.stoppedEarly = true;
+    return report;
+  }
+
+  HostRecord record = MakeInvoiceRecord();
+  void* recordPtr = record.Data();
+  if (!ok(exports.SetInvoiceVars(&recordPtr, 0), "SetInvoiceVars")) {
+    report.stoppedEarly = true;
+  } else {
+    FillInvoiceDay(record, day, session);
+    if (!ok(exports.OpenInvoiceFile(record.Data()), "OpenInvoiceFile")) {
+      report.stoppedEarly = true;
+    } else {
+      ok(exports.WriteInvoiceHeader(0), "WriteInvoiceHeader");
+      for (std::size_t i = 0; i < invoices.size(); ++i) {
+        FillInvoice(record, invoices[i]);
+        if (!ok(exports.WriteInvoiceLine(record.Data()),
+                "WriteInvoiceLine (invoices[" + std::to_string(i) + "])")) {
+          ++report.failed;
+        } else if (invoices[i].skipKey == kSkipInvoiceKey) {
+          ++report.skipped;
+        } else {
+          ++report.written;
+        }
+        if (progress != nullptr && (i + 1) % kProgressEvery == 0) {
+          *progress << "  invoices: " << (i + 1) << " of " << invoices.size() << std::endl;
+        }
+      }
+      ok(exports.WriteInvoiceFooter(0), "WriteInvoiceFooter");
+      ok(exports.CloseInvoiceFile(record.Data()), "CloseInvoiceFile");
+    }
+  }
+  ok(exports.CloseHostSession(session), "CloseHostSession");
+
+  std::error_code error;
+  report.invoiceFileFound = fs::is_regular_file(report.invoiceFile, error);
+  if (report.invoiceFileFound) report.fileCounts = CountInvoiceRecords(ReadBytes(report.invoiceFile));
+  return report;
+}
+
+void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report) {
+  out << "  invoice file:    " << report.invoiceFile.string()
+      << (report.invoiceFileFound ? "" : " (not written)") << "\n";
+  out << "  invoices:        " << report.written << " of " << report.invoices << " written, "
+      << report.skipped << " skipped, " << report.failed << " failed\n";
+  if (report.invoiceFileFound) {
+    const InvoiceFileCounts& c = report.fileCounts;
+    out << "  invoice blocks:  " << c.blocks << " (" << c.completeBlocks << " complete), "
+        << c.itemRows << " item rows\n";
+  }
+}
+
+}  // namespace rt::host
