@@ -834,7 +834,15 @@ int Bench(const Sizes& sizes, const std::optional<fs::path>& givenFolder, int ru
     std::cerr << "generating the night failed (" << Describe(generated) << "):\n" << ReadAll(folder / "generate.out");
     return 1;
   }
-  for (const char* side : {"ours", "baseline"}) fs::remove_all(folder / side);
+  // Each side writes into a folder of its own, which must start empty; a
+  // folder the user gave is not emptied behind their back.
+  for (const char* side : {"ours", "baseline"}) {
+    if (givenFolder && fs::exists(folder / side) && !fs::is_empty(folder / side)) {
+      std::cerr << (folder / side).string() << " is not empty: remove it, or give another --folder\n";
+      return 2;
+    }
+    fs::remove_all(folder / side);
+  }
 
   const std::string stamp = CivilFromDays(ParseDate(kBusinessDate));
   const std::vector<std::string> oursArgs = {nightaudit.string(), "run", dayFile.string(), "--database",

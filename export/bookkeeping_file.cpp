@@ -5,10 +5,10 @@
 #include "export/balancing_line.h"
 #include "export/export_error.h"
 #include "export/export_file.h"
+#include "export/fixed_width.h"
 #include "export/month_end_merge.h"
 #include "export/running_sum.h"
 #include "platform/env.h"
-#include "tools/folders.h"
 #include "tools/log_file.h"
 #include "tools/rounding.h"
 #include "tools/text_helpers.h"
@@ -19,11 +19,7 @@ namespace {
 using tools::CopyRange;
 using tools::Currency;
 using tools::FillChars;
-using tools::TakeLeft;
-using tools::TakeRight;
 
-String RightAligned(StringView value, int width, char16_t fill) { return TakeRight(FillChars(fill, width) + String(value), width); }
-String LeftAligned(StringView value, int width) { return TakeLeft(String(value) + FillChars(u' ', width), width); }
 
 void WriteText(BookKeepingRecord& record, const String& text) {
   FileArea(record.ExportFileArea()).File().WriteRecord(platform::CurrentEnv().Ansi().Encode(text));
@@ -63,15 +59,8 @@ void SetVars(BookKeepingRecord& record) {
 }
 
 void Open(BookKeepingRecord& record) {
-  // Opening starts the file anew: whatever the area held is closed first, so a
-  // failed open leaves no earlier file for the next calls to write into.
-  FileArea area(record.ExportFileArea());
-  area.CloseAny();
   const String folder = record.ExportFolder();
-  const String path = DailyFileName(folder, record.BusinessDate());
-  // Whether the folder could be made shows in the file's creation below.
-  if (tools::HasVisibleText(folder)) tools::ForceDir(folder);
-  area.Attach(ExportFile::Create(path));
+  FileArea(record.ExportFileArea()).OpenDailyFile(folder, DailyFileName(folder, record.BusinessDate()));
 }
 
 void WriteHeader(BookKeepingRecord& record) {

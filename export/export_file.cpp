@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "export/RaindanceTarnholme.h"
+#include "tools/folders.h"
+#include "tools/text_helpers.h"
 
 namespace rt::exporting {
 namespace {
@@ -94,6 +96,12 @@ std::unique_ptr<ExportFile> FileArea::Detach() {
   files.byNumber.erase(it);
   std::memset(area_, 0, sizeof kMark + sizeof(std::uint32_t));
   return file;
+}
+
+void FileArea::OpenDailyFile(const String& folder, const String& path) {
+  CloseAny();
+  if (tools::HasVisibleText(folder)) tools::ForceDir(folder);
+  Attach(ExportFile::Create(path));
 }
 
 void PrepareExportFiles() noexcept { Files(); }

@@ -50,6 +50,11 @@ class FileArea {
   ExportFile& File() const;
   // Takes the file out of the area, leaving it closed.
   std::unique_ptr<ExportFile> Detach();
+  // Creates a day's file anew, replacing any file of that name, and keeps
+  // it. Whatever the area held is closed first, so a failed open leaves no
+  // earlier file for the next calls to write into. The folder is made when
+  // it names one; whether that worked shows in the file's creation.
+  void OpenDailyFile(const String& folder, const String& path);
 
  private:
   std::uint8_t* area_;

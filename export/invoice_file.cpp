@@ -3,19 +3,17 @@
 #include <string>
 
 #include "export/export_file.h"
+#include "export/fixed_width.h"
 #include "export/invoice_items.h"
 #include "tools/date_helpers.h"
-#include "tools/folders.h"
 #include "tools/text_helpers.h"
 
 namespace rt::exporting::invoice {
 namespace {
 
 using tools::FillChars;
-using tools::TakeLeft;
 using tools::TakeRight;
 
-String LeftAligned(StringView value, int width) { return TakeLeft(String(value) + FillChars(u' ', width), width); }
 String Decimal(std::int64_t value) { return FromAscii(std::to_string(value)); }
 
 bool IsControlOrBlank(char16_t c) { return c <= u' '; }
@@ -45,7 +43,7 @@ String NormalizeIdentityNumber(StringView identityNumber, int currentYear) {
     // Eleven characters reach the field as they are.
     value.erase(0, 1);
   }
-  return TakeRight(FillChars(u'x', 12) + value, 12);
+  return RightAligned(value, 12, u'x');
 }
 
 String FormatPostalCode(StringView postalCode) {
@@ -75,7 +73,7 @@ String FormatHeadRecord(const InvoiceRecord& record, int currentYear) {
   line.reserve(119);
   line += u"HP";
   line += FillChars(u' ', 2);
-  line += TakeRight(FillChars(u'0', 8) + Decimal(record.HeaderNumber()), 8);
+  line += RightAligned(Decimal(record.HeaderNumber()), 8, u'0');
   line += NormalizeIdentityNumber(record.IdentityNumber(), currentYear);
   line += u"D";
   line += u"00000000";
@@ -90,13 +88,8 @@ String FormatHeadRecord(const InvoiceRecord& record, int currentYear) {
 String FormatTextRecord() { return u"RU" + LeftAligned(u"Vistelse p\u00E5 patienthotellet i Tarnholme", 50); }
 
 void Open(InvoiceRecord& record) {
-  // As for the bookkeeping file: a failed open leaves no earlier file open.
-  FileArea area(record.ExportFileArea());
-  area.CloseAny();
   const String folder = record.ExportFolder();
-  const String path = DailyFileName(folder, record.BusinessDate());
-  if (tools::HasVisibleText(folder)) tools::ForceDir(folder);
-  area.Attach(ExportFile::Create(path));
+  FileArea(record.ExportFileArea()).OpenDailyFile(folder, DailyFileName(folder, record.BusinessDate()));
 }
 
 bool WriteLine(InvoiceRecord& record) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "export/fixed_width.h"
 #include "export/host_sessions.h"
 #include "framework/queries/ext_query.h"
 #include "platform/env.h"
@@ -17,11 +18,8 @@ namespace {
 using framework::TExtQuery;
 using tools::Currency;
 using tools::FillChars;
-using tools::TakeLeft;
-using tools::TakeRight;
 
-String LeftAligned(StringView value, int width) { return TakeLeft(String(value) + FillChars(u' ', width), width); }
-String ZeroFilled(StringView value, int width) { return TakeRight(FillChars(u'0', width) + String(value), width); }
+String ZeroFilled(StringView value, int width) { return RightAligned(value, width, u'0'); }
 
 ItemRow ReadRow(const TExtQuery& query) {
   ItemRow row;

@@ -107,7 +107,16 @@ fs::path WriteConnectionFile(const fs::path& folder, const fs::path& databaseNam
 #else
   const fs::path& name = databaseName;
 #endif
-  const String text = FromUtf8(HotelConnectionFileText(PathText(name)));
+  const std::string nameText = PathText(name);
+  // A line break or other control character would end the key and start
+  // lines of its own in the connection file.
+  for (const char c : nameText) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      throw std::runtime_error("the database name " + PathText(databaseName) +
+                               " holds a control character, which a connection file cannot carry");
+    }
+  }
+  const String text = FromUtf8(HotelConnectionFileText(nameText));
   const std::string ansi = codec.Encode(text);
   if (codec.Decode(ansi) != text) {
     throw std::runtime_error("the database name " + PathText(databaseName) +

@@ -409,12 +409,10 @@ class Verifier {
     ExpectDigits(record, "header number", 5, 8);
     ExpectText(record, "D", 25, "D");
     ExpectText(record, "zeros", 26, "00000000");
-    const auto invoiceDate = ExpectDate(record, "invoice date", 34);
-    const auto dueDate = ExpectDate(record, "due date", 42);
-    if (invoiceDate && dueDate && *dueDate < *invoiceDate) {
-      FieldProblem(record, "due date",
-                   Where(*dueDate, 42, 8) + " is before the invoice date " + Shown(*invoiceDate));
-    }
+    // A due date before the invoice date is a negative number of payment
+    // days, which the host may give.
+    ExpectDate(record, "invoice date", 34);
+    ExpectDate(record, "due date", 42);
     ExpectText(record, "bill number", 50, "Nota Nummer : ");
     ExpectNumberThenBlanks(record, "bill number", 64, 16);
     ExpectText(record, "booking number", 80, "Bokningsnummer : ");

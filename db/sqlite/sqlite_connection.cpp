@@ -289,6 +289,11 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
       rc = Bind(stmt.Get(), k, values[index]);
       if (rc != SQLITE_OK) Fail(db_, rc);
     }
+    const std::int64_t before = sqlite3_total_changes64(db_);
+    // The first step may compile the statement anew (another connection
+    // changed the schema since it was prepared): its columns are known only
+    // after it.
+    rc = sqlite3_step(stmt.Get());
     const int columns = sqlite3_column_count(stmt.Get());
     if (columns > 0) {
       ResultSet rows;
@@ -299,7 +304,7 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
         declared.push_back(DeclaredType(sqlite3_column_decltype(stmt.Get(), i)));
       }
       rows.types = declared;
-      while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
+      for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.Get())) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(columns));
         for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
@@ -319,9 +324,7 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
       result.hasRows = true;
       result.rows = std::move(rows);
     } else {
-      const std::int64_t before = sqlite3_total_changes64(db_);
-      while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
-      }
+      while (rc == SQLITE_ROW) rc = sqlite3_step(stmt.Get());
       if (rc != SQLITE_DONE) Fail(db_, rc);
       if (ChangesRows(sqlite3_sql(stmt.Get()))) {
         changes = true;

@@ -100,14 +100,18 @@ TEST_F(ExportsTest, InvoiceAndSessionCallsWithoutWhatTheyNeedFailAndSaySo) {
   EXPECT_EQ(WriteInvoiceLine(invoice.Data()), 0);
   EXPECT_EQ(CloseInvoiceFile(invoice.Data()), 0);
   EXPECT_EQ(WriteInvoiceLine(nullptr), 0);
+  // No connection file anywhere: no session, and the reference says so.
   std::uint32_t reference = 77;
+  EXPECT_EQ(OpenHostSession(&reference), 0);
+  EXPECT_EQ(reference, 0u);
   EXPECT_EQ(OpenHostSession(nullptr), 0);
   EXPECT_EQ(CloseHostSession(0x1234), 0);
-  EXPECT_EQ(reference, 77u);
   const std::vector<std::string> expected = {
       "Error : Cannot write RaindanceTarnholme Invoice Line. - File not open",
       "Error : Cannot close RaindanceTarnholme Invoice Export File. - File not open",
       "Error : Cannot write RaindanceTarnholme Invoice Line. - The record address is nil",
+      "Error : Cannot open host session for RaindanceTarnholme. - TDbUserSys.Create.GetDbUserFilePath: UserID.sys "
+      "file not found in folder, parent folder or 'MORVANE_HOME' Env var!",
       "Error : Cannot open host session for RaindanceTarnholme. - The reference's address is nil",
       "Error : Cannot close host session for RaindanceTarnholme. - The session state 00001234 is not a session the "
       "library opened, or it is closed",

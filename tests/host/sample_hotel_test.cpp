@@ -163,6 +163,15 @@ TEST(HotelDatabase, TheConnectionFileNamesTheDatabaseAndNoLogin) {
   EXPECT_EQ(rt::platform::testing::ReadBytes(file.string()),
             "[Database]\r\nServerName=local\r\nDatabaseName=hotel.db\r\nDriver=sqlite\r\n");
 }
+
+TEST(HotelDatabase, ANameThatWouldBreakTheConnectionFileIsRefused) {
+  TempFolder temp;
+  for (const char* name : {"hotel.db\nPassWord=x", "hotel\r.db", "hotel\t.db"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(WriteConnectionFile(temp.Path(), name), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(temp.Join("UserId.Sys")));
+  }
+}
 #endif
 
 }  // namespace

@@ -199,9 +199,10 @@ TEST(Verify, EveryBrokenVariantIsReportedWithFileAndLine) {
       {"bad customer code",
        "START\r\n" + Kp("610") + Hp() + kRu + Rp("600") + "SLUT\r\n",
        {"f.TXT:2: field code: \"610\" at 145-147 is not \"600\" or \"620\""}},
-      {"due date before the invoice date",
-       "START\r\n" + Kp("600") + Hp("20141130", "20141129") + kRu + "SLUT\r\n",
-       {"f.TXT:3: field due date: \"20141129\" at 42-49 is before the invoice date \"20141130\""}},
+      {"due date before the invoice date is allowed, a calendar date is not",
+       "START\r\n" + Kp("600") + Hp("20141130", "20141129") + kRu + "SLUT\r\n" + "START\r\n" + Kp("600") +
+           Hp("20141130", "20141232") + kRu + "SLUT\r\n",
+       {"f.TXT:8: field due date: \"20141232\" at 42-49 is not a calendar date YYYYMMDD"}},
       {"invoice date not in the calendar",
        "START\r\n" + Kp("600") + Hp("20141131", "20141231") + kRu + "SLUT\r\n",
        {"f.TXT:3: field invoice date: \"20141131\" at 34-41 is not a calendar date YYYYMMDD"}},

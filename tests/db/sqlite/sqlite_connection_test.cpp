@@ -225,6 +225,25 @@ TEST(SqliteConnectionTest, AReadingTransactionDoesNotBlockWriters) {
   EXPECT_EQ(writer->Execute(u"INSERT INTO PersonnelLogInfo (spid) VALUES (5)").rowsAffected, 1);
 }
 
+TEST(SqliteConnectionTest, ATableRebuiltByAnotherConnectionIsReadWithItsNewColumns) {
+  TempFolder folder;
+  auto reader = testing::OpenDatabase(folder);
+  auto other = testing::OpenDatabase(folder);
+  other->Execute(u"CREATE TABLE Guests (Id INTEGER, Name VARCHAR(30), Room INTEGER)");
+  other->Execute(u"INSERT INTO Guests VALUES (1, 'Anna', 12)");
+  ASSERT_EQ(reader->Execute(u"SELECT * FROM Guests").rows.columns.size(), 3u);
+
+  // The reader's copy of the schema is out of date until its next statement runs.
+  other->Execute(u"DROP TABLE Guests");
+  other->Execute(u"CREATE TABLE Guests (Name VARCHAR(30), Id INTEGER)");
+  other->Execute(u"INSERT INTO Guests VALUES ('Bertil', 2)");
+  const ResultSet rows = reader->Execute(u"SELECT * FROM Guests").rows;
+  ASSERT_EQ(rows.columns, (std::vector<String>{u"Name", u"Id"}));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0][0].AsString(), u"Bertil");
+  EXPECT_EQ(rows.rows[0][1].AsInteger(), 2);
+}
+
 TEST(SqliteConnectionTest, ServerTimeFollowsThePlatformClock) {
   platform::testing::FakeEnv env;
   env.now = platform::LocalTime{2014, 11, 30, 23, 59, 59, 500};
