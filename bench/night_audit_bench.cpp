@@ -178,7 +178,8 @@ void Right(std::string& line, std::string_view value, std::size_t width, char fi
 }
 
 // ---------------------------------------------------------------------------
-// Dates.
+// Dates, worked out here rather than with the library's helpers: the byte
+// comparison then checks those too.
 
 std::int64_t DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
