@@ -16,8 +16,6 @@ using tools::TakeRight;
 
 String Decimal(std::int64_t value) { return FromAscii(std::to_string(value)); }
 
-bool IsControlOrBlank(char16_t c) { return c <= u' '; }
-
 void WriteText(ExportFile& file, const String& text) { file.WriteRecord(platform::CurrentEnv().Ansi().Encode(text)); }
 
 int CurrentYear() { return platform::CurrentEnv().Now().year; }
@@ -31,10 +29,7 @@ String DailyFileName(const String& folder, tools::TDateTime businessDate) {
 String NormalizeIdentityNumber(StringView identityNumber, int currentYear) {
   String value(identityNumber.substr(0, identityNumber.find(u'/')));
   for (const char16_t removed : {u'-', u'(', u')', u' '}) value = tools::RemoveChar(value, StringView(&removed, 1));
-  std::size_t first = 0, last = value.size();
-  while (first < last && IsControlOrBlank(value[first])) ++first;
-  while (last > first && IsControlOrBlank(value[last - 1])) --last;
-  value = value.substr(first, last - first);
+  value = tools::Trim(value);
 
   if (value.size() == 10) {
     const String yearDigits = TakeRight(Decimal(currentYear), 2);

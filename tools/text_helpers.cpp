@@ -54,6 +54,14 @@ String QuotesToApostrophes(StringView text) {
   return ReplaceAll(u"\"", u"'", copy);
 }
 
+String Trim(StringView text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] <= u' ') ++first;
+  while (last > first && text[last - 1] <= u' ') --last;
+  return String(text.substr(first, last - first));
+}
+
 bool HasVisibleText(StringView text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > u' '; });
 }

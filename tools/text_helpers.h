@@ -24,6 +24,8 @@ String ReplaceAll(StringView search, StringView replacement, String& text);
 // Double quotes become apostrophes.
 String QuotesToApostrophes(StringView text);
 
+// The text without blanks and control characters at either end.
+String Trim(StringView text);
 // Whether the text holds anything but blanks and control characters.
 bool HasVisibleText(StringView text);
 

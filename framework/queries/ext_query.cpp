@@ -3,6 +3,7 @@
 #include "framework/sessions/db_state.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/util/morvane_exception.h"
+#include "tools/text_helpers.h"
 
 namespace rt::framework {
 
@@ -10,15 +11,7 @@ namespace {
 
 bool Contains(StringView text, StringView part) { return text.find(part) != StringView::npos; }
 
-bool IsTrimmed(char16_t c) { return c <= u' '; }
-
-String Trim(StringView text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsTrimmed(text[begin])) ++begin;
-  while (end > begin && IsTrimmed(text[end - 1])) --end;
-  return String(text.substr(begin, end - begin));
-}
+using tools::Trim;
 
 String Decimal(int value) { return FromAscii(std::to_string(value)); }
 

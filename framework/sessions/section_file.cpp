@@ -4,17 +4,12 @@
 
 #include "framework/util/text_case.h"
 #include "platform/env.h"
+#include "tools/text_helpers.h"
 
 namespace rt::framework {
 namespace {
 
-String Trim(StringView s) {
-  std::size_t first = 0;
-  std::size_t last = s.size();
-  while (first < last && s[first] <= u' ') ++first;
-  while (last > first && s[last - 1] <= u' ') --last;
-  return String(s.substr(first, last - first));
-}
+using tools::Trim;
 
 String DecodeFile(const std::string& bytes) {
   static constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "framework/util/text_case.h"
+#include "tools/text_helpers.h"
 
 namespace rt::framework {
 namespace {
@@ -20,13 +21,7 @@ int Pos(StringView sub, StringView s, std::size_t from = 1) {
 bool Contains(StringView s, char16_t c) { return s.find(c) != StringView::npos; }
 
 // The host platform's trim: characters up to and including the blank go at both ends.
-String Trim(StringView s) {
-  std::size_t first = 0;
-  std::size_t last = s.size();
-  while (first < last && s[first] <= u' ') ++first;
-  while (last > first && s[last - 1] <= u' ') --last;
-  return String(s.substr(first, last - first));
-}
+using tools::Trim;
 
 String Join(const std::vector<String>& items, StringView separator) {
   String out;

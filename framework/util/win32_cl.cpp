@@ -5,19 +5,15 @@
 #include "framework/util/morvane_exception.h"
 #include "framework/util/text_case.h"
 #include "platform/env.h"
+#include "tools/text_helpers.h"
 
 namespace rt::framework {
 namespace {
 
-// Trim and upper-case as the terminal name needs them (the string toolbox is
-// not at hand here): blanks and control characters off both ends; ASCII and
-// Latin-1 letters upper-cased.
+// Trim and upper-case as the terminal name needs them: blanks and control
+// characters off both ends; ASCII and Latin-1 letters upper-cased.
 String TrimmedUpper(StringView text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && text[begin] <= u' ') ++begin;
-  while (end > begin && text[end - 1] <= u' ') --end;
-  String result(text.substr(begin, end - begin));
+  String result = tools::Trim(text);
   for (char16_t& c : result) {
     if ((c >= u'a' && c <= u'z') || (c >= u'\u00E0' && c <= u'\u00FE' && c != u'\u00F7')) c = static_cast<char16_t>(c - 0x20);
   }
