@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/secrets.h"
 #include "tools/date_helpers.h"
 
 namespace rt::tools {
@@ -124,8 +125,9 @@ void WriteLogLine(const String& folder, const String& name, const String& messag
 void LogError(const String& message) noexcept {
   try {
     platform::Env& env = platform::CurrentEnv();
-    WriteLogLine(env.CurrentDirectory() + kPathDelimiter + u"Logs", LogNameOfHost(env.MainModulePath()), message,
-                 kLogRetentionDays);
+    // No password the process knows, nor the value of any password key, reaches the log.
+    WriteLogLine(env.CurrentDirectory() + kPathDelimiter + u"Logs", LogNameOfHost(env.MainModulePath()),
+                 platform::MaskKnownSecrets(message), kLogRetentionDays);
   } catch (...) {
     // Not even the folder could be found out; nothing to write to.
   }
@@ -142,7 +144,7 @@ void LogErrorWithReason(StringView prefix, const char* reason) noexcept {
 void LogErrorAndShow(const String& message) noexcept {
   LogError(message);
   try {
-    platform::CurrentEnv().ShowMessage(message);
+    platform::CurrentEnv().ShowMessage(platform::MaskKnownSecrets(message));
   } catch (...) {
   }
 }

@@ -28,6 +28,7 @@
 #include "db/dialect/tokenizer.h"
 #include "db/dialect/translate.h"
 #include "db/error.h"
+#include "platform/secrets.h"
 #include "tools/date_helpers.h"
 
 namespace rt::db {
@@ -165,6 +166,8 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     if (connected_) return;
     sqlite_ = UsesSqlite(params);
     password_ = params.Get(u"Password").value_or(String());
+    // Known before the driver sees it, so that whatever echoes it is masked.
+    platform::RememberSecret(password_);
     Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE, "environment");
     Check(SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), env);
     Handle dbc(SQL_HANDLE_DBC, env.Get(), "connection");

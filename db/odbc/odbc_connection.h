@@ -48,8 +48,10 @@ String BuildConnectionString(const ConnectionParams& params, StringView sqlServe
 // "{? = call name(?, ...)}" with one marker per argument.
 String ProcedureCallText(StringView name, std::size_t argumentCount);
 
-// A driver's message with every occurrence of the password, and the value
-// of any "PWD=" attribute it echoes, replaced by "***".
+// A driver's message with "***" for the value of every password attribute
+// it echoes ("PWD=", "Password=", "PassWord =", any key that
+// platform::IsSecretKeyName names; plain or braced) and for the password in
+// each of its forms (as it is, braced, with its "}" doubled).
 String MaskSecrets(StringView message, StringView password);
 
 // One diagnostic record of a failed ODBC call.

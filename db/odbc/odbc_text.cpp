@@ -7,6 +7,7 @@
 #include "db/odbc/odbc_connection.h"
 
 #include "db/ascii_text.h"
+#include "platform/secrets.h"
 
 namespace rt::db::odbc {
 namespace {
@@ -115,42 +116,9 @@ String ProcedureCallText(StringView name, std::size_t argumentCount) {
 }
 
 String MaskSecrets(StringView message, StringView password) {
-  String text(message);
-  const String mask = u"***";
-  // An echoed "PWD=value": the value runs to the next ';' (or through its
-  // closing brace when braced).
-  for (std::size_t at = 0; at + 4 <= text.size();) {
-    if (!SameText(StringView(text).substr(at, 4), u"PWD=")) {
-      ++at;
-      continue;
-    }
-    const std::size_t start = at + 4;
-    std::size_t end = start;
-    if (end < text.size() && text[end] == u'{') {
-      ++end;
-      while (end < text.size()) {
-        if (text[end] == u'}') {
-          if (end + 1 < text.size() && text[end + 1] == u'}') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
-    } else {
-      while (end < text.size() && text[end] != u';') ++end;
-    }
-    text.replace(start, end - start, mask);
-    at = start + mask.size();
-  }
-  if (!password.empty()) {
-    for (std::size_t at = text.find(password); at != String::npos; at = text.find(password, at + mask.size())) {
-      text.replace(at, password.size(), mask);
-    }
-  }
-  return text;
+  std::vector<String> secrets;
+  if (!password.empty()) secrets.emplace_back(password);
+  return platform::MaskSecretText(message, secrets, u"***");
 }
 
 DbError DiagnosticError(const std::vector<Diagnostic>& records, StringView password, bool sqliteDialect) {

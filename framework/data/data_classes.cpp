@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/util/morvane_exception.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 namespace {
@@ -326,15 +327,17 @@ String TTableDef::GetAssignedFieldValues() const {
   String text = tableName_;
   text += u" params: ";
   for (const auto& attribute : items_) {
+    // The text goes into error messages: a password field shows no value.
+    const bool secret = platform::IsSecretKeyName(attribute->FieldName);
     if (!IsUnset(attribute->FieldValue)) {
       text += attribute->FieldName;
       text += u'=';
-      text += attribute->FieldValue.ToText();
+      text += secret ? String(platform::kSecretMask) : attribute->FieldValue.ToText();
       text += u";\r\n";
     } else if (attribute->FieldValues && !attribute->FieldValues->empty()) {
       text += attribute->FieldName;
       text += u'=';
-      text += CommaText(*attribute->FieldValues);
+      text += secret ? String(platform::kSecretMask) : CommaText(*attribute->FieldValues);
       text += u";\r\n";
     }
   }

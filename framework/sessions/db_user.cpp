@@ -9,6 +9,7 @@
 #include "framework/util/text_case.h"
 #include "framework/util/win32_cl.h"
 #include "platform/env.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 namespace {
@@ -153,8 +154,10 @@ void TDbUserSys::Read(const String& fileName, TPoolType poolType) {
   }
 
   params.SetValue(kParamUserName, ini.ReadString(u"Database", u"UserName", EnvironmentText(kDefaultDbUserVariable)));
-  params.SetValue(kParamPassword,
-                  ini.ReadString(u"Database", u"PassWord", EnvironmentText(kDefaultDbPasswordVariable)));
+  const String password = ini.ReadString(u"Database", u"PassWord", EnvironmentText(kDefaultDbPasswordVariable));
+  // Known from here on: no message or log line the library writes later shows it.
+  platform::RememberSecret(password);
+  params.SetValue(kParamPassword, password);
 
   // Our own keys: which access driver, which ODBC driver, which dialect.
   for (StringView key : {StringView(kParamDriver), StringView(kParamOdbcDriver), StringView(kParamDialect)}) {

@@ -1,6 +1,7 @@
 #include "framework/sessions/name_value_list.h"
 
 #include "framework/util/text_case.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 
@@ -66,7 +67,8 @@ String TNameValueList::MaskedText() const {
       text += StringView(lines_[i]).substr(0, eq + 1);
       text += kMaskedSecret;
     } else {
-      text += lines_[i];
+      // Another parameter may still carry a connection text with a password in it.
+      text += platform::MaskSecretText(lines_[i], {}, kMaskedSecret);
     }
     text += u"\r\n";
   }
@@ -89,9 +91,6 @@ TNameValueList TNameValueList::Split(StringView text, char16_t separator) {
   return list;
 }
 
-bool IsSecretParamName(StringView name) {
-  const String lower = AnsiLowerCase(name);
-  return lower.find(u"password") != String::npos || lower.find(u"pwd") != String::npos;
-}
+bool IsSecretParamName(StringView name) { return platform::IsSecretKeyName(name); }
 
 }  // namespace rt::framework

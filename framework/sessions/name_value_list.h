@@ -41,8 +41,9 @@ class TNameValueList {
   // The lines joined with CR LF, each followed by one.
   String Text() const;
   // The lines joined with CR LF, but the value of every secret parameter
-  // (see IsSecretParamName) shown as "*****". Everything that prints
-  // parameters into a message or a log line uses this one.
+  // (see IsSecretParamName), and of every password key inside another
+  // parameter's value, shown as "*****". Everything that prints parameters
+  // into a message or a log line uses this one.
   String MaskedText() const;
 
   // Pieces of text between separators, each a line; nothing for an empty text.
@@ -55,7 +56,8 @@ class TNameValueList {
 };
 
 // A parameter whose value is a secret: "Password", or any name containing
-// "password" or "pwd", whatever the letter case.
+// "password" or "pwd", whatever the letter case and blanks around it. The
+// same rule masks password keys in connection texts (platform/secrets.h).
 bool IsSecretParamName(StringView name);
 
 // What a secret value looks like in messages.

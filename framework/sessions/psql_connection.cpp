@@ -11,6 +11,7 @@
 #include "framework/util/morvane_exception.h"
 #include "framework/util/win32_cl.h"
 #include "framework/util/text_case.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 namespace {
@@ -160,7 +161,15 @@ db::Connection& TPSQLConnection::EnsureConnection() {
   return *connection_;
 }
 
-void TPSQLConnection::Open() { EnsureConnection().Open(ToConnectionParams(params_)); }
+void TPSQLConnection::Open() {
+  const db::ConnectionParams params = ToConnectionParams(params_);
+  // What the driver is handed as a password may come back in its messages,
+  // whichever driver it is and wherever the parameters came from.
+  for (const auto& [name, value] : params.Items()) {
+    if (IsSecretParamName(name)) platform::RememberSecret(value);
+  }
+  EnsureConnection().Open(params);
+}
 
 bool TPSQLConnection::Connected() { return connection_ != nullptr && connection_->Connected(); }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/util/morvane_exception.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 namespace {
@@ -79,6 +80,21 @@ TTaggedValue CopyForLog(const TTaggedValue& value) {
       return TTaggedValue::ShortString(DescribeObject(value.Get<TVarKind::vtObject>()));
     default:
       return value;
+  }
+}
+
+// A value of a kind that carries text, masked as every message the library
+// writes is; under a password's name, masked whole.
+TTaggedValue MaskedForLog(const TTaggedValue& value, bool secretName) {
+  const auto mask = [secretName](const String& text) {
+    return secretName ? String(platform::kSecretMask) : platform::MaskKnownSecrets(text);
+  };
+  switch (value.Kind()) {
+    case TVarKind::vtString: return TTaggedValue::ShortString(mask(value.Get<TVarKind::vtString>()));
+    case TVarKind::vtPWideChar: return TTaggedValue::PWideChar(mask(value.Get<TVarKind::vtPWideChar>()));
+    case TVarKind::vtWideString: return TTaggedValue::WideString(mask(value.Get<TVarKind::vtWideString>()));
+    case TVarKind::vtUnicodeString: return TTaggedValue::UnicodeString(mask(value.Get<TVarKind::vtUnicodeString>()));
+    default: return value;
   }
 }
 
@@ -187,17 +203,22 @@ void TFileLog::Add(TLogEntryType entryType, StringView text, StringView names, c
                    TParamPrintStyle style) {
   auto message = std::make_unique<TParameterList>();
   message->EntryType = entryType;
-  message->Text = String(text);
+  // The host's logger gets no password the process knows, nor any
+  // password key's value, whichever text or value carried it.
+  message->Text = platform::MaskKnownSecrets(text);
   message->Style = style;
   message->ParamNameArray = SplitNames(names);
   message->ConstArray.reserve(values.size());
-  for (const TTaggedValue& value : values) message->ConstArray.push_back(CopyForLog(value));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const bool secretName = i < message->ParamNameArray.size() && platform::IsSecretKeyName(message->ParamNameArray[i]);
+    message->ConstArray.push_back(MaskedForLog(CopyForLog(values[i]), secretName));
+  }
 
   const std::size_t nameCount = message->ParamNameArray.size();
   if (nameCount != values.size()) {
     String reason = u"Number of elements mismatch in " + CurrentMethod();
     reason += u'.';
-    reason += text;
+    reason += message->Text;
     reason += u"! (Names=" + Decimal(static_cast<std::int64_t>(nameCount)) + u",Params=" +
               Decimal(static_cast<std::int64_t>(values.size())) + u')';
     throw EMorvaneException(ClassName(), u"Add", reason);
@@ -223,7 +244,8 @@ void TFileLog::AddTextInMethod(TLogEntryType entryType, StringView methodName, S
 void TFileLog::AddStrings(TLogEntryType entryType, const std::vector<String>& lines) {
   auto message = std::make_unique<TStringListLog>();
   message->EntryType = entryType;
-  message->StringList = lines;
+  message->StringList.reserve(lines.size());
+  for (const String& line : lines) message->StringList.push_back(platform::MaskKnownSecrets(line));
   Deliver(entryType, kLogKindStringList, std::move(message));
 }
 

@@ -168,6 +168,26 @@ TEST(OdbcMaskSecrets, RemovesThePasswordAndEchoedPwdValues) {
   }
 }
 
+TEST(OdbcMaskSecrets, HidesEveryPasswordKeyAndEveryFormOfThePassword) {
+  struct Case {
+    String message;
+    String expected;
+  };
+  const String password = u"a}b;c {d";
+  const std::vector<Case> cases = {
+      {u"Password={a}}b;c {d};UID=u", u"Password=***;UID=u"},
+      {u"x; PassWord = {a}}b;c {d} ;y", u"x; PassWord = *** ;y"},
+      {u"pAsSwOrD=plain;Login_Pwd=other;UID=u", u"pAsSwOrD=***;Login_Pwd=***;UID=u"},
+      {u"[Driver]Credential {a}}b;c {d} refused", u"[Driver]Credential *** refused"},
+      {u"seen a}}b;c {d doubled", u"seen *** doubled"},
+      {u"seen a}b;c {d as it is", u"seen *** as it is"},
+      {u"PWD=a}}b;c {d\nnext record", u"PWD=***\nnext record"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaskSecrets(c.message, password), c.expected) << ToUtf8(c.message);
+  }
+}
+
 TEST(OdbcDiagnosticError, KeepsTheServersTextsAndMarksLostLinksAsNetworkErrors) {
   const std::string network = kNetworkErrorMessage;
   struct Case {

@@ -444,6 +444,18 @@ TEST(TTableDefTest, AssignedFieldValuesListValuesThenListsInAttributeOrder) {
             u"HotelNumber=1,\"two words\",\"say \"\"hi\"\"\",;\r\n");
 }
 
+TEST(TTableDefTest, AssignedFieldValuesShowNoPassword) {
+  TTableDef table(u"Personnel");
+  AddColumn(table, u"UserName", ftString, 20, false, true, false);
+  AddColumn(table, u"UserPassword", ftString, 20, false, true, false);
+  AddColumn(table, u"OldPwd", ftString, 20, false, true, false);
+  table.SetValues(u"UserName", Variant(u"anna"));
+  table.SetValues(u"UserPassword", Variant(u"s3cret"));
+  table.Add(u"OldPwd", std::vector<String>{u"old1", u"old2"});
+  EXPECT_EQ(table.GetAssignedFieldValues(),
+            u"Personnel params: UserName=anna;\r\nUserPassword=*****;\r\nOldPwd=*****;\r\n");
+}
+
 TEST(TTableDefTest, AssignFromCopiesTheNameAndAttributesWithoutValues) {
   TTableDef shared(u"Customer");
   AddColumn(shared, u"CustomerNumber", ftInteger, 4, true, false, true, 1);

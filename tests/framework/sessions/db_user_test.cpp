@@ -10,6 +10,7 @@
 #include "framework/sessions/session_exceptions.h"
 #include "framework/util/file_log.h"
 #include "framework/util/morvane_exception.h"
+#include "platform/secrets.h"
 #include "platform/testing/fake_env.h"
 #include "tests/framework/sessions/session_test_support.h"
 
@@ -224,6 +225,29 @@ TEST_F(DbUserTest, TheLoginComesFromTheFileOrElseFromTheEnvironment) {
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->Params().Value(u"User_Name"), u"audit");
     EXPECT_EQ(user->Params().Value(u"Password"), u"File-Secret");
+  }
+}
+
+TEST_F(DbUserTest, ThePasswordReadIsMaskedInEveryMessageFromThenOn) {
+  struct Case {
+    const char* source;
+    std::string fileKeys;
+    String environment;
+    String password;
+  };
+  const Case cases[] = {
+      {"file", "PassWord=Read}From;File\r\n", u"", u"Read}From;File"},
+      {"environment", "", u"Read}From;Environment", u"Read}From;Environment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    WriteBytes(tmp.Join("app/bin/UserId.Sys"), std::string(kMinimalFile) + c.fileKeys);
+    env.variables[u"MORVANE_DB_PASSWORD"] = c.environment;
+    const String message = u"refused: " + c.password;
+    EXPECT_EQ(platform::MaskKnownSecrets(message), message);
+    TDbUserCollection fresh;
+    ASSERT_NE(TDbUserSys::Create(fresh, u"", TPoolType::ptNormal), nullptr);
+    EXPECT_EQ(platform::MaskKnownSecrets(message), u"refused: *****");
   }
 }
 

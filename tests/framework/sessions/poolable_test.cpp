@@ -443,5 +443,18 @@ TEST(NameValueListTest, SecretValuesAreMaskedWhereverParametersArePrinted) {
   EXPECT_EQ(params.Line(0), u"hostname=OTHER");
 }
 
+TEST(NameValueListTest, PasswordsInsideOtherValuesAndUnderBlankedNamesAreMaskedToo) {
+  TNameValueList params;
+  params.Add(u" PassWord =x");
+  params.Add(u"ConnectString=DRIVER={FreeTDS};UID=night;PWD={a;b}}c};DATABASE=Hotel");
+  params.Add(u"Remark=Password = hush; kept");
+  params.Add(u"Database=Hotel");
+  EXPECT_EQ(params.MaskedText(),
+            u" PassWord =*****\r\n"
+            u"ConnectString=DRIVER={FreeTDS};UID=night;PWD=*****;DATABASE=Hotel\r\n"
+            u"Remark=Password = *****; kept\r\n"
+            u"Database=Hotel\r\n");
+}
+
 }  // namespace
 }  // namespace rt::framework

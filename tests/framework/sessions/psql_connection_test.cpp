@@ -9,6 +9,7 @@
 #include "db/error.h"
 #include "framework/util/broadcaster.h"
 #include "framework/util/morvane_exception.h"
+#include "platform/secrets.h"
 #include "platform/testing/fake_env.h"
 #include "tests/framework/sessions/adapter_test_support.h"
 #include "tests/framework/sessions/fault_connection.h"
@@ -245,6 +246,20 @@ TEST(AdapterSetupTest, SetupStripsBracketsAndAsksForDirtyReads) {
   EXPECT_EQ(state.Params().Lines(),
             (std::vector<String>{u"DevartSQLServer TransIsolation=dirtyread", u"HostName=SRV\\HOTEL",
                                  u"Database=Morvane", u"User_Name=night", u"Password=pw;withsemicolon"}));
+}
+
+TEST(AdapterSetupTest, ThePasswordsAConnectionOpensWithAreMaskedFromThenOn) {
+  TPSQLConnection state(std::make_unique<FaultConnection>());
+  TNameValueList params;
+  params.Add(u"HostName=srv");
+  params.Add(u"Password=[Open]ed;Secret");
+  params.Add(u"Login_Pwd=Second}Secret");
+  state.SetupConnection(u"0", params, false, 2000);
+  // The brackets are gone from what the driver gets, and so from what it can echo.
+  const String message = u"echo Opened;Secret and Second}Secret";
+  EXPECT_EQ(platform::MaskKnownSecrets(message), message);
+  state.SetConnected(true);
+  EXPECT_EQ(platform::MaskKnownSecrets(message), u"echo ***** and *****");
 }
 
 TEST(AdapterSetupTest, TheConnectStringQuotesWhatHoldsTheSeparatorAndReadsBack) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/util/morvane_exception.h"
+#include "platform/secrets.h"
 
 namespace rt::framework {
 namespace {
@@ -237,6 +238,33 @@ TEST_F(FileLogTest, AddStringsDeliversItsOwnCopyOfTheLines) {
   lines[0] = u"changed";
   ASSERT_EQ(log.delivered.size(), 1u);
   EXPECT_EQ(log.Lines(0).StringList, (std::vector<String>{u"a", u"b"}));
+}
+
+TEST_F(FileLogTest, PasswordsReachTheLoggerMaskedInTextsValuesAndLines) {
+  const String secret = u"F1leLog}Secret";
+  platform::RememberSecret(secret);
+  const String connection = u"UID=night;PWD={other};Database=Hotel";
+  log.Add(TLogEntryType::letError, u"Login " + secret + u" refused", u"E;OldPassword;Pwd;ShortText;Wide;PWide;Count",
+          {TTaggedValue::UnicodeString(u"Failed: " + connection), TTaggedValue::UnicodeString(u"plain"),
+           TTaggedValue::Int64(7), TTaggedValue::ShortString(u"was {F1leLog}}Secret}"),
+           TTaggedValue::WideString(u"was F1leLog}}Secret"), TTaggedValue::PWideChar(secret),
+           TTaggedValue::Integer(3)},
+          TParamPrintStyle::ppsBasic2);
+  log.AddText(TLogEntryType::letError, u"first " + secret + u"\r\nsecond Password=x;y");
+
+  ASSERT_EQ(log.delivered.size(), 2u);
+  const TParameterList& message = log.Parameters(0);
+  EXPECT_EQ(message.Text, u"Login ***** refused");
+  const TConstArray& values = message.ConstArray;
+  ASSERT_EQ(values.size(), 7u);
+  EXPECT_EQ(values[0].Get<TVarKind::vtUnicodeString>(), u"Failed: UID=night;PWD=*****;Database=Hotel");
+  EXPECT_EQ(values[1].Get<TVarKind::vtUnicodeString>(), u"*****");  // a password's name hides the whole value
+  EXPECT_EQ(values[2].Get<TVarKind::vtInt64>(), 7);                 // a number is no text to mask
+  EXPECT_EQ(values[3].Get<TVarKind::vtString>(), u"was *****");
+  EXPECT_EQ(values[4].Get<TVarKind::vtWideString>(), u"was *****");
+  EXPECT_EQ(values[5].Get<TVarKind::vtPWideChar>(), u"*****");
+  EXPECT_EQ(values[6].Get<TVarKind::vtInteger>(), 3);
+  EXPECT_EQ(log.Lines(1).StringList, (std::vector<String>{u"first *****", u"second Password=*****;y"}));
 }
 
 class Described : public TLoggableObject {
