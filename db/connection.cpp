@@ -28,7 +28,14 @@ std::optional<String> ConnectionParams::Get(StringView name) const {
   return std::nullopt;
 }
 
-std::unique_ptr<Connection> CreateConnection(StringView driver) {
+namespace {
+
+ConnectionDecorator& Decorator() {
+  static ConnectionDecorator decorator;
+  return decorator;
+}
+
+std::unique_ptr<Connection> CreateDriverConnection(StringView driver) {
 #if defined(RT_DB_WITH_SQLITE)
   if (SameText(driver, u"sqlite")) return CreateSqliteConnection();
 #endif
@@ -37,5 +44,15 @@ std::unique_ptr<Connection> CreateConnection(StringView driver) {
 #endif
   throw DbError("Database driver '" + ToUtf8(driver) + "': driver not built");
 }
+
+}  // namespace
+
+std::unique_ptr<Connection> CreateConnection(StringView driver) {
+  std::unique_ptr<Connection> connection = CreateDriverConnection(driver);
+  if (const ConnectionDecorator& decorate = Decorator()) return decorate(std::move(connection));
+  return connection;
+}
+
+void SetConnectionDecorator(ConnectionDecorator decorator) { Decorator() = std::move(decorator); }
 
 }  // namespace rt::db

@@ -54,14 +54,26 @@ void FillRecord(BookKeepingRecord& record, const TExtQuery& query, tools::Curren
 }
 
 // The account query only reads: its transaction is rolled back and the
-// reserved state handed back, so that every run in one load can have it.
+// reserved state handed back, so that every run in one load can have it. A
+// drop that fails half-way (the liveness check failed, so the roll-back was
+// skipped and the state, still in its transaction, was refused back) is
+// tried once more; a reserved state kept would fail every later footer.
 void Release(TXState& state) noexcept {
-  try {
-    TXState::Drop(&state, false);
-  } catch (const std::exception& e) {
-    tools::LogErrorWithReason(u"Error : Cannot release NightAuditConnection. - ", e.what());
-  } catch (...) {
-    tools::LogErrorWithReason(u"Error : Cannot release NightAuditConnection. - ", "Unknown error");
+  for (int attempt = 1;; ++attempt) {
+    try {
+      TXState::Drop(&state, false);
+      return;
+    } catch (const std::exception& e) {
+      if (attempt == 2) {
+        tools::LogErrorWithReason(u"Error : Cannot release NightAuditConnection. - ", e.what());
+        return;
+      }
+    } catch (...) {
+      if (attempt == 2) {
+        tools::LogErrorWithReason(u"Error : Cannot release NightAuditConnection. - ", "Unknown error");
+        return;
+      }
+    }
   }
 }
 

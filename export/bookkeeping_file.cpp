@@ -20,9 +20,8 @@ using tools::CopyRange;
 using tools::Currency;
 using tools::FillChars;
 
-
-void WriteText(BookKeepingRecord& record, const String& text) {
-  FileArea(record.ExportFileArea()).File().WriteRecord(platform::CurrentEnv().Ansi().Encode(text));
+void WriteRecord(BookKeepingRecord& record, const String& fields) {
+  FileArea(record.ExportFileArea()).File().WriteRecord(platform::CurrentEnv().Ansi().Encode(fields));
 }
 
 }  // namespace
@@ -34,8 +33,6 @@ String DailyFileName(const String& folder, tools::TDateTime businessDate) {
 String FormatPostingRecord(const Posting& posting, Currency& roundedAmount) {
   const String projectCode = FromAscii(std::to_string(posting.exportProjectCode));
   roundedAmount = tools::RoundToDecimals(posting.amount, 2);
-  const std::int64_t count = roundedAmount.Count();
-  const std::uint64_t hundredths = (count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count)) / 100;
 
   String line;
   line.reserve(75);
@@ -47,7 +44,7 @@ String FormatPostingRecord(const Posting& posting, Currency& roundedAmount) {
   line += FillChars(u' ', 5);
   line += FillChars(u' ', 4);
   line += LeftAligned(posting.accountText, 30);
-  line += RightAligned(FromAscii(std::to_string(hundredths)), 15, u'0');
+  line += AmountDigits(roundedAmount, 15);
   line += posting.amount > Currency() ? u'+' : u'-';  // the sign of the amount as given, before rounding
   line += u"HO";
   return line;
@@ -60,36 +57,39 @@ void SetVars(BookKeepingRecord& record) {
 
 void Open(BookKeepingRecord& record) {
   const String folder = record.ExportFolder();
-  FileArea(record.ExportFileArea()).OpenDailyFile(folder, DailyFileName(folder, record.BusinessDate()));
+  const String path = DailyFileName(folder, record.BusinessDate());
+  // The running sum is the sum of the amounts in the open file; the open
+  // starts the file anew, and with it the sum.
+  SetRunningSum(Currency());
+  FileArea(record.ExportFileArea()).OpenDailyFile(folder, path);
 }
 
 void WriteHeader(BookKeepingRecord& record) {
-  WriteText(record, u"A" + tools::FormatYYYYMMDD(record.BusinessDate()) + u"\r\n");
+  WriteRecord(record, u"A" + tools::FormatYYYYMMDD(record.BusinessDate()));
 }
 
 void WriteLine(BookKeepingRecord& record) {
   const Posting posting{record.ExportAccountNumber(), record.ExportDepartmentNumber(), record.ExportProjectCode(),
                         record.AccountText(), record.Amount()};
   Currency rounded;
-  const String line = FormatPostingRecord(posting, rounded) + u"\r\n";
+  const String fields = FormatPostingRecord(posting, rounded);
   const Currency newSum = RunningSum() + rounded;
   // The amount counts only once its record is in the file.
-  WriteText(record, line);
+  WriteRecord(record, fields);
   SetRunningSum(newSum);
 }
 
 bool WriteFooter(BookKeepingRecord& record) {
+  // The running sum is what the file holds, so the difference is what the
+  // file still lacks: after a balancing line a second footer finds none, and
+  // after a line that could not be written a retry posts the same one.
   const Currency difference = tools::RoundToDecimals(record.ControlTotal() - RunningSum(), 2);
   if (difference == Currency()) {
-    SetRunningSum(difference);
     tools::LogError(u"Info : No diff tonight.");
     return true;
   }
   // The balancing line carries the difference itself, so that the day's
-  // amounts add up to the control total. The running sum holds what is
-  // still to post, with the sign the line's amount cancels: zero once the
-  // line is written.
-  SetRunningSum(-difference);
+  // amounts add up to the control total.
   if (balancing::FillFromDifferenceAccount(record, difference)) {
     // Logs its own failure, which leaves the footer's result alone.
     WriteBookKeepingLine(record.At(0));

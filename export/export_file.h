@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/env.h"
@@ -16,28 +17,42 @@ namespace rt::exporting {
 // every later record rather than continue a broken line.
 class ExportFile {
  public:
-  // Creates the file, replacing any file of that name.
+  // Creates the file, replacing any file of that name; a link at that name
+  // is refused, never followed.
   static std::unique_ptr<ExportFile> Create(const String& path);
 
   ExportFile(String path, std::unique_ptr<platform::WritableFile> file);
 
   const String& Path() const { return path_; }
   std::uint64_t Size() const { return size_; }
-  // The record is in the file when this returns; on an exception it is not.
-  void WriteRecord(std::string_view bytes);
+  // Writes one record, its fields in the code page, and its CR LF. A byte
+  // below 32 inside the fields is written as a blank: a line break in a text
+  // would split the record and could forge whole records. The record is in
+  // the file when this returns; on an exception it is not.
+  void WriteRecord(std::string_view fields);
+  // Writes records that already end in CR LF, as they are. On a failure the
+  // file keeps the whole records that reached it, and nothing after them.
+  void WriteLines(std::string_view lines);
   void Close();
 
  private:
+  void RequireUndamaged() const;
+  // Cuts the file back to `keep` bytes after a failed write.
+  void CutBack(std::uint64_t keep) noexcept;
+
   String path_;
   std::unique_ptr<platform::WritableFile> file_;
   std::uint64_t size_ = 0;
   bool damaged_ = false;
+  std::string record_;  // the record being written, kept to save an allocation per record
 };
 
 // The 730-byte area a host record reserves for the open file. It holds a mark
 // and the number of a file the module keeps open; only numbers the module
-// handed out in this load and not yet closed lead to a file, so a zeroed or
-// stale area reads as "not open" instead of leading to a wrong file.
+// handed out in this load and not yet closed lead to a file, and only from
+// the area the file was opened in: a zeroed or stale area, or a byte copy of
+// an open area elsewhere in memory, reads as "not open" and never leads to a
+// wrong file.
 class FileArea {
  public:
   explicit FileArea(std::uint8_t* area) : area_(area) {}

@@ -16,7 +16,9 @@ using tools::TakeRight;
 
 String Decimal(std::int64_t value) { return FromAscii(std::to_string(value)); }
 
-void WriteText(ExportFile& file, const String& text) { file.WriteRecord(platform::CurrentEnv().Ansi().Encode(text)); }
+void WriteRecord(ExportFile& file, const String& fields) {
+  file.WriteRecord(platform::CurrentEnv().Ansi().Encode(fields));
+}
 
 int CurrentYear() { return platform::CurrentEnv().Now().year; }
 
@@ -91,12 +93,12 @@ bool WriteLine(InvoiceRecord& record) {
   if (record.SkipKey() == kSkipKey) return true;
   ExportFile& file = FileArea(record.ExportFileArea()).File();
   const int year = CurrentYear();
-  WriteText(file, u"START\r\n");
-  WriteText(file, FormatCustomerRecord(record, year) + u"\r\n");
-  WriteText(file, FormatHeadRecord(record, year) + u"\r\n");
-  WriteText(file, FormatTextRecord() + u"\r\n");
+  WriteRecord(file, u"START");
+  WriteRecord(file, FormatCustomerRecord(record, year));
+  WriteRecord(file, FormatHeadRecord(record, year));
+  WriteRecord(file, FormatTextRecord());
   if (!WriteItemRows(record, file)) return false;
-  WriteText(file, u"SLUT\r\n");
+  WriteRecord(file, u"SLUT");
   return true;
 }
 

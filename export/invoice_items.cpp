@@ -58,10 +58,7 @@ String CustomerCode(std::int32_t codeSelector) { return codeSelector == 1 ? u"62
 
 String FormatItemRecord(const ItemRow& row, std::int32_t codeSelector) {
   const Currency net = NetAmount(row.price, row.vatPercent);
-  const std::int64_t count = net.Count();
-  const std::uint64_t hundredths =
-      (count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count)) / 100;
-  const char16_t sign = count < 0 ? u'-' : u'0';
+  const char16_t sign = net < Currency() ? u'-' : u'0';
 
   String line;
   line.reserve(107);
@@ -73,7 +70,7 @@ String FormatItemRecord(const ItemRow& row, std::int32_t codeSelector) {
   line += LeftAligned(row.text, 45);
   line += ZeroFilled(FromAscii(std::to_string(VatCode(row.vatPercent))), 2);
   line += sign;
-  line += ZeroFilled(FromAscii(std::to_string(hundredths)), 14);
+  line += AmountDigits(net, 14);
   line += sign;
   line += ZeroFilled(row.pieces, 14);
   return line;
@@ -97,7 +94,7 @@ bool WriteItemRows(InvoiceRecord& record, ExportFile& file) {
     const std::int32_t codeSelector = record.CodeSelector();
     const platform::AnsiCodec& ansi = platform::CurrentEnv().Ansi();
     while (!query->Eof()) {
-      file.WriteRecord(ansi.Encode(FormatItemRecord(ReadRow(*query), codeSelector) + u"\r\n"));
+      file.WriteRecord(ansi.Encode(FormatItemRecord(ReadRow(*query), codeSelector)));
       query->Next();
     }
   } catch (const std::exception& e) {

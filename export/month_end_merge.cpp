@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "export/export_file.h"
 #include "platform/env.h"
 #include "tools/log_file.h"
 
@@ -47,7 +48,7 @@ String DailyFilePattern(tools::TDateTime businessDate) {
 }
 
 bool MonthEndMerge(BookKeepingRecord& record) noexcept {
-  std::unique_ptr<platform::WritableFile> monthly;
+  std::unique_ptr<ExportFile> monthly;
   try {
     platform::Env& env = platform::CurrentEnv();
     const String folder = record.ExportFolder();
@@ -57,16 +58,19 @@ bool MonthEndMerge(BookKeepingRecord& record) noexcept {
     const std::vector<platform::DirEntry> dailyFiles = env.FindFiles(searchFolder, DailyFilePattern(businessDate));
     if (dailyFiles.empty()) return true;
 
-    monthly = env.OpenWritableFile(MonthlyFileName(folder, businessDate), platform::OpenMode::kReplace);
+    monthly = ExportFile::Create(MonthlyFileName(folder, businessDate));
     for (const platform::DirEntry& entry : dailyFiles) {
       std::string lines;
       try {
-        lines = AsCrLfLines(env.ReadWholeFile(folder + kPathDelimiter + entry.name));
+        // Only a regular file is merged: a link among the daily names would
+        // copy whatever it points to into the monthly file.
+        lines = AsCrLfLines(env.ReadRegularFile(folder + kPathDelimiter + entry.name));
       } catch (const std::exception& e) {
         tools::LogErrorWithReason(u"Error : Transfer error in file - \"" + entry.name + u"\" - ", e.what());
         continue;
       }
-      monthly->Append(lines);
+      // A failure keeps the whole lines already written, and no part of one.
+      monthly->WriteLines(lines);
     }
     auto closing = std::move(monthly);
     closing->Close();

@@ -157,8 +157,15 @@ class Env {
   virtual bool FileExists(const String& path) = 0;
   // Creates the folder and every missing parent; succeeds when it exists.
   virtual void CreateDirectories(const String& path) = 0;
+  // Opens a regular file for writing. A link at the path's last part (a
+  // reparse point on Windows) is refused, never followed, and so is anything
+  // that is not a regular file (a folder, a device, a pipe): a name planted
+  // in a folder the library writes to cannot redirect the write or hold it up.
   virtual std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) = 0;
   virtual std::string ReadWholeFile(const String& path) = 0;
+  // Reads a regular file whose name is not a link, with the refusals of
+  // OpenWritableFile.
+  virtual std::string ReadRegularFile(const String& path) = 0;
   virtual void RemoveFile(const String& path) = 0;
   // Entries of every kind in folder whose names match pattern ('?' one
   // character, '*' any run: MatchesWildcard), sorted by name. A folder that cannot be read
@@ -255,6 +262,9 @@ class Env {
 
   // User interface. Neither may block an unattended run.
   virtual void ShowMessage(const String& text) = 0;
+  // A message that never waits for anyone, for problems found while a night
+  // runs unattended: on standard error, and on Windows also to a debugger.
+  virtual void ShowNotice(const String& text) = 0;
   virtual void ProcessMessages() = 0;
 };
 
@@ -297,6 +307,7 @@ class EnvWrapper : public Env {
     return target_.OpenWritableFile(path, mode);
   }
   std::string ReadWholeFile(const String& path) override { return target_.ReadWholeFile(path); }
+  std::string ReadRegularFile(const String& path) override { return target_.ReadRegularFile(path); }
   void RemoveFile(const String& path) override { target_.RemoveFile(path); }
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override {
     return target_.FindFiles(folder, pattern);
@@ -360,6 +371,7 @@ class EnvWrapper : public Env {
   String FormatLongTime(const LocalTime& time) override { return target_.FormatLongTime(time); }
   LocaleDateTimeFormats DateTimeFormats() override { return target_.DateTimeFormats(); }
   void ShowMessage(const String& text) override { target_.ShowMessage(text); }
+  void ShowNotice(const String& text) override { target_.ShowNotice(text); }
   void ProcessMessages() override { target_.ProcessMessages(); }
 
  private:

@@ -17,6 +17,21 @@ String LogFileName(const String& folder, const String& name, TDateTime date) {
 
 String ErrorText(const std::exception& e) { return FromUtf8(e.what()); }
 
+// Whether the last line could not be written. A failing log is said once,
+// when it starts failing, not for every line it loses.
+bool g_logFailing = false;
+
+void LineWritten() noexcept { g_logFailing = false; }
+
+void LineLost(platform::Env& env, const String& reason) noexcept {
+  if (g_logFailing) return;
+  g_logFailing = true;
+  try {
+    env.ShowNotice(u"Cannot write the log: " + reason + u" (log lines are lost until it can be written again)");
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 String ExeBaseName(StringView path) {
@@ -105,20 +120,37 @@ void WriteLogLine(const String& folder, const String& name, const String& messag
     }
 
     const String path = LogFileName(folder, name, ToDateTime(now));
-    std::unique_ptr<platform::WritableFile> file;
-    try {
-      file = env.OpenWritableFile(path, platform::OpenMode::kAppend);
-    } catch (const std::exception&) {
-      CleanUpOldLogs(folder, name, retentionDays);
-      file = env.OpenWritableFile(path, platform::OpenMode::kAppend);
-    }
-
     String line = u"- " + env.FormatLongTime(now) + u"," + FromAscii(std::to_string(now.millisecond)) + u"\t" +
                   body + u"\r\n";
-    file->Append(env.Ansi().Encode(line));
-    file->Close();
+    try {
+      std::unique_ptr<platform::WritableFile> file;
+      try {
+        file = env.OpenWritableFile(path, platform::OpenMode::kAppend);
+      } catch (const std::exception&) {
+        CleanUpOldLogs(folder, name, retentionDays);
+        file = env.OpenWritableFile(path, platform::OpenMode::kAppend);
+      }
+      // A line the disk took only part of is cut off again, so that the
+      // next line does not continue it.
+      const std::uint64_t before = file->Size();
+      try {
+        file->Append(env.Ansi().Encode(line));
+      } catch (...) {
+        try {
+          file->Truncate(before);
+        } catch (...) {
+        }
+        throw;
+      }
+      file->Close();
+      LineWritten();
+    } catch (const std::exception& e) {
+      // The caller still returns its result to the host; the line is lost,
+      // but not without a trace.
+      LineLost(env, ErrorText(e));
+    }
   } catch (...) {
-    // The line is lost; the caller still returns its result to the host.
+    // Not even the time or the text could be had: nothing to write or say.
   }
 }
 

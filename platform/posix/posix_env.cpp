@@ -85,6 +85,63 @@ bool StatNative(const String& path, struct stat& st) {
   return ::stat(Native(path).c_str(), &st) == 0;
 }
 
+// Export and log files are opened by name in folders others can write to: a
+// link planted at the name must not redirect the write or the read, and a
+// pipe or device must not hold the night up or swallow a file.
+[[noreturn]] void ThrowNotRegular(const String& path, const struct stat& st) {
+  throw IoError("Cannot open \"" + ToUtf8(path) + "\": " +
+                (S_ISLNK(st.st_mode) ? "it is a symbolic link, which is not followed" : "it is not a regular file"));
+}
+
+// The reason an open with O_NOFOLLOW | O_NONBLOCK failed.
+[[noreturn]] void ThrowOpenFailure(const String& path, const std::string& native, int error) {
+  struct stat st {};
+  if ((error == ELOOP || error == ENXIO || error == EWOULDBLOCK) && ::lstat(native.c_str(), &st) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    ThrowNotRegular(path, st);
+  }
+  ThrowErrno("Cannot open", path, error);
+}
+
+// Opens a regular file, never through a link at its name and never waiting
+// on a pipe; anything but a regular file is closed again and refused.
+int OpenRegular(const String& path, int flags) {
+  const std::string native = Native(path);
+  const int fd = ::open(native.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowOpenFailure(path, native, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ThrowErrno("Cannot open", path, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowNotRegular(path, st);
+  }
+  // Blocking again, as a regular file's reads and writes are anyway.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string ReadAllAndClose(int fd, const String& path) {
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      ThrowErrno("Cannot read", path, error);
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
 }  // namespace
 
 LocalTime PosixEnv::Now() {
@@ -160,31 +217,24 @@ void PosixEnv::CreateDirectories(const String& path) {
 }
 
 std::unique_ptr<WritableFile> PosixEnv::OpenWritableFile(const String& path, OpenMode mode) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == OpenMode::kReplace ? O_TRUNC : O_APPEND);
-  const int fd = ::open(Native(path).c_str(), flags, 0666);
-  if (fd < 0) ThrowErrno("Cannot open", path, errno);
+  // O_TRUNC only once the name is known to be a regular file: a device or
+  // pipe is refused untouched.
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT | (mode == OpenMode::kAppend ? O_APPEND : 0));
+  if (mode == OpenMode::kReplace && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ThrowErrno("Cannot open", path, error);
+  }
   return std::make_unique<PosixWritableFile>(fd, path);
 }
 
 std::string PosixEnv::ReadWholeFile(const String& path) {
   const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno("Cannot open", path, errno);
-  std::string content;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      ThrowErrno("Cannot read", path, error);
-    }
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return content;
+  return ReadAllAndClose(fd, path);
 }
+
+std::string PosixEnv::ReadRegularFile(const String& path) { return ReadAllAndClose(OpenRegular(path, O_RDONLY), path); }
 
 void PosixEnv::RemoveFile(const String& path) {
   if (::unlink(Native(path).c_str()) != 0) ThrowErrno("Cannot delete", path, errno);
@@ -235,6 +285,9 @@ void PosixEnv::ShowMessage(const String& text) {
   std::fprintf(stderr, "[message] %s\n", ToUtf8(text).c_str());
   std::fflush(stderr);
 }
+
+// Here a message box is a line on standard error already.
+void PosixEnv::ShowNotice(const String& text) { ShowMessage(text); }
 
 }  // namespace posix
 }  // namespace rt::platform

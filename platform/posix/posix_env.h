@@ -23,6 +23,7 @@ class PosixEnv final : public Env {
   void CreateDirectories(const String& path) override;
   std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) override;
   std::string ReadWholeFile(const String& path) override;
+  std::string ReadRegularFile(const String& path) override;
   void RemoveFile(const String& path) override;
   std::vector<DirEntry> FindFiles(const String& folder, const String& pattern) override;
 
@@ -91,6 +92,7 @@ class PosixEnv final : public Env {
   // A message box has nobody to answer it here: the text goes to standard
   // error as one line and the call returns at once.
   void ShowMessage(const String& text) override;
+  void ShowNotice(const String& text) override;
   // No window messages on POSIX.
   void ProcessMessages() override {}
 

@@ -52,6 +52,40 @@ class FakeEnv::FaultyFile final : public WritableFile {
   WriteFault& fault_;
 };
 
+class FakeEnv::SweptFile final : public WritableFile {
+ public:
+  SweptFile(std::unique_ptr<WritableFile> inner, FakeEnv& env, String path)
+      : inner_(std::move(inner)), env_(env), path_(std::move(path)) {}
+
+  void Append(std::string_view bytes) override {
+    if (env_.OperationFails(FileOperation::kWrite, path_)) {
+      inner_->Append(bytes.substr(0, bytes.size() / 2));
+      throw IoError("Cannot write to \"" + ToUtf8(path_) + "\": No space left on device");
+    }
+    if (env_.OperationFails(FileOperation::kTruncate, path_)) {
+      env_.truncatesFail = true;
+      throw IoError("Cannot write to \"" + ToUtf8(path_) + "\": Input/output error");
+    }
+    inner_->Append(bytes);
+  }
+  std::uint64_t Size() const override { return inner_->Size(); }
+  void Truncate(std::uint64_t size) override {
+    if (env_.truncatesFail) throw IoError("Cannot cut back \"" + ToUtf8(path_) + "\": Input/output error");
+    inner_->Truncate(size);
+  }
+  void Close() override {
+    inner_->Close();
+    if (env_.OperationFails(FileOperation::kClose, path_)) {
+      throw IoError("Cannot close \"" + ToUtf8(path_) + "\": Input/output error");
+    }
+  }
+
+ private:
+  std::unique_ptr<WritableFile> inner_;
+  FakeEnv& env_;
+  String path_;
+};
+
 FakeEnv::FakeEnv() : EnvWrapper(SystemEnv()) {
   now = LocalTime{2014, 11, 30, 2, 13, 45, 67};
   currentDirectory = SystemEnv().CurrentDirectory();
@@ -102,18 +136,37 @@ const AnsiCodec& FakeEnv::Ansi() {
   return *codec;
 }
 
+bool FakeEnv::OperationFails(FileOperation operation, const String& path) {
+  if (!operationFault || operationFault->operation != operation) return false;
+  if (path.find(operationFault->pathPart) == String::npos) return false;
+  return ++operationsCounted == operationFault->failAt;
+}
+
 std::unique_ptr<WritableFile> FakeEnv::OpenWritableFile(const String& path, OpenMode mode) {
   if (Contains(path, failOpenFor)) throw IoError("Cannot open \"" + ToUtf8(path) + "\": Permission denied");
+  if (OperationFails(FileOperation::kOpen, path)) {
+    throw IoError("Cannot open \"" + ToUtf8(path) + "\": No space left on device");
+  }
   auto file = Target().OpenWritableFile(path, mode);
   if (writeFault && path.find(writeFault->pathPart) != String::npos) {
-    return std::make_unique<FaultyFile>(std::move(file), *writeFault);
+    file = std::make_unique<FaultyFile>(std::move(file), *writeFault);
   }
+  if (operationFault) file = std::make_unique<SweptFile>(std::move(file), *this, path);
   return file;
 }
 
 std::string FakeEnv::ReadWholeFile(const String& path) {
-  if (Contains(path, failReadFor)) throw IoError("Cannot read \"" + ToUtf8(path) + "\": Input/output error");
+  if (Contains(path, failReadFor) || OperationFails(FileOperation::kRead, path)) {
+    throw IoError("Cannot read \"" + ToUtf8(path) + "\": Input/output error");
+  }
   return Target().ReadWholeFile(path);
+}
+
+std::string FakeEnv::ReadRegularFile(const String& path) {
+  if (Contains(path, failReadFor) || OperationFails(FileOperation::kRead, path)) {
+    throw IoError("Cannot read \"" + ToUtf8(path) + "\": Input/output error");
+  }
+  return Target().ReadRegularFile(path);
 }
 
 void FakeEnv::CreateDirectories(const String& path) {

@@ -67,6 +67,8 @@ class FakeEnv : public EnvWrapper {
   std::vector<String> messages;
   int processMessagesCalls = 0;
   void ShowMessage(const String& text) override { messages.push_back(text); }
+  std::vector<String> notices;
+  void ShowNotice(const String& text) override { notices.push_back(text); }
   void ProcessMessages() override { ++processMessagesCalls; }
 
   // Shell. The stored environment, the folder dialog and printing never reach
@@ -106,16 +108,42 @@ class FakeEnv : public EnvWrapper {
     bool failTruncate = false;
   };
   std::optional<WriteFault> writeFault;
+  // A one-time fault for sweeps over a whole run: the Nth operation of its
+  // kind, counted over the files whose path contains `pathPart`, fails.
+  //   kOpen      the open fails;
+  //   kWrite     the write puts half of its bytes in the file, then fails
+  //              (a full disk);
+  //   kTruncate  the write puts nothing in the file and fails, and so does
+  //              every cut back after it (a device that stopped working);
+  //   kClose     the file is closed, but the close reports a failure;
+  //   kRead      reading the file fails.
+  // With failAt 0 the operations are only counted, so that a first run
+  // tells a sweep how many there are.
+  enum class FileOperation { kOpen, kWrite, kTruncate, kClose, kRead };
+  struct OperationFault {
+    FileOperation operation = FileOperation::kWrite;
+    int failAt = 0;  // 1-based
+    String pathPart;
+  };
+  std::optional<OperationFault> operationFault;
+  int operationsCounted = 0;  // of the fault's kind, so far
+  bool truncatesFail = false;  // set once a kTruncate fault has fired
+
   std::vector<String> failOpenFor;   // path parts whose opening fails
   std::vector<String> failReadFor;   // path parts whose reading fails
   std::vector<String> failCreateFor; // path parts whose folders cannot be created
 
+  // Whether the operation now made on `path` is the one the fault fails.
+  bool OperationFails(FileOperation operation, const String& path);
+
   std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) override;
   std::string ReadWholeFile(const String& path) override;
+  std::string ReadRegularFile(const String& path) override;
   void CreateDirectories(const String& path) override;
 
  private:
   class FaultyFile;
+  class SweptFile;
 };
 
 // Sets (or, with nullptr, removes) a variable of the process's real

@@ -105,6 +105,53 @@ class Win32WritableFile final : public WritableFile {
   String path_;
 };
 
+std::string ReadAllAndClose(HANDLE handle, const String& path) {
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    DWORD n = 0;
+    if (!ReadFile(handle, buffer, sizeof buffer, &n, nullptr)) {
+      const DWORD code = GetLastError();
+      CloseHandle(handle);
+      SetLastError(code);
+      ThrowLastError("Cannot read", path);
+    }
+    if (n == 0) break;
+    content.append(buffer, n);
+  }
+  CloseHandle(handle);
+  return content;
+}
+
+// Export and log files are opened by name in folders others can write to: a
+// link (any reparse point) planted at the name must not redirect the write
+// or the read, and only a file on disk is written or read. The handle is
+// opened on the reparse point itself, so nothing behind it is touched.
+HANDLE OpenRegular(const String& path, DWORD access, DWORD share, DWORD disposition) {
+  const HANDLE handle = CreateFileW(NativePath(path).c_str(), access, share, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError("Cannot open", path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const char* refusal = nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    refusal = "it is not a regular file";
+  } else if (!GetFileInformationByHandle(handle, &info)) {
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    SetLastError(code);
+    ThrowLastError("Cannot open", path);
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    refusal = "it is a link (a reparse point), which is not followed";
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    refusal = "it is not a regular file";
+  }
+  if (refusal != nullptr) {
+    CloseHandle(handle);
+    throw IoError("Cannot open \"" + ToUtf8(path) + "\": " + refusal);
+  }
+  return handle;
+}
+
 DWORD Attributes(const String& path) {
   if (path.empty() || path.find(u'\0') != String::npos) return INVALID_FILE_ATTRIBUTES;
   return GetFileAttributesW(Wide(path).c_str());
@@ -175,41 +222,29 @@ void Win32Env::CreateDirectories(const String& path) {
 }
 
 std::unique_ptr<WritableFile> Win32Env::OpenWritableFile(const String& path, OpenMode mode) {
-  const HANDLE handle = CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    mode == OpenMode::kReplace ? CREATE_ALWAYS : OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError("Cannot open", path);
-  if (mode == OpenMode::kAppend) {
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(handle, zero, nullptr, FILE_END)) {
-      const DWORD code = GetLastError();
-      CloseHandle(handle);
-      SetLastError(code);
-      ThrowLastError("Cannot open", path);
-    }
+  // Opened before it is emptied, so that a reparse point is refused untouched.
+  const HANDLE handle = OpenRegular(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+  LARGE_INTEGER zero{};
+  const bool placed = mode == OpenMode::kReplace ? SetEndOfFile(handle) != 0
+                                                 : SetFilePointerEx(handle, zero, nullptr, FILE_END) != 0;
+  if (!placed) {
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    SetLastError(code);
+    ThrowLastError("Cannot open", path);
   }
   return std::make_unique<Win32WritableFile>(handle, path);
+}
+
+std::string Win32Env::ReadRegularFile(const String& path) {
+  return ReadAllAndClose(OpenRegular(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), path);
 }
 
 std::string Win32Env::ReadWholeFile(const String& path) {
   const HANDLE handle = CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowLastError("Cannot read", path);
-  std::string content;
-  char buffer[65536];
-  while (true) {
-    DWORD n = 0;
-    if (!ReadFile(handle, buffer, sizeof buffer, &n, nullptr)) {
-      const DWORD code = GetLastError();
-      CloseHandle(handle);
-      SetLastError(code);
-      ThrowLastError("Cannot read", path);
-    }
-    if (n == 0) break;
-    content.append(buffer, n);
-  }
-  CloseHandle(handle);
-  return content;
+  return ReadAllAndClose(handle, path);
 }
 
 void Win32Env::RemoveFile(const String& path) {
@@ -260,6 +295,21 @@ LocaleDateTimeFormats Win32Env::DateTimeFormats() { return Win32TimeLocale(L"").
 
 void Win32Env::ShowMessage(const String& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);
+}
+
+void Win32Env::ShowNotice(const String& text) {
+  const std::wstring line = L"[message] " + Wide(text) + L"\r\n";
+  OutputDebugStringW(line.c_str());
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  if (GetFileType(error) == FILE_TYPE_CHAR &&
+      WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) {
+    return;
+  }
+  // Redirected: UTF-8, as the POSIX build writes it.
+  const std::string bytes = ToUtf8(FromWide(line));
+  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 void Win32Env::ProcessMessages() {

@@ -23,6 +23,7 @@ class Win32Env final : public Env {
   void CreateDirectories(const String& path) override;
   std::unique_ptr<WritableFile> OpenWritableFile(const String& path, OpenMode mode) override;
   std::string ReadWholeFile(const String& path) override;
+  std::string ReadRegularFile(const String& path) override;
   void RemoveFile(const String& path) override;
   // The system's own search (its '?' and '*' rules, case-insensitive, every
   // kind of entry), sorted by name as NTFS returns them.
@@ -90,6 +91,7 @@ class Win32Env final : public Env {
 
   // A modal message box with an OK button.
   void ShowMessage(const String& text) override;
+  void ShowNotice(const String& text) override;
   // Dispatches the thread's pending window messages. A quit message is put
   // back for the host's own loop instead of being swallowed here.
   void ProcessMessages() override;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "export/RaindanceTarnholme.h"
 #include "export/running_sum.h"
 #include "tests/export/export_fixture.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace rt::testing {
 namespace {
@@ -74,7 +81,7 @@ TEST_F(BookKeepingTest, WritesTheHeaderAndPostingRecordsByteForByte) {
       {"3020", "1", -5, "Frukost \xE5\xE4\xF6 \x80", 10550},                  // 1.055 -> 1.05
       {"", "98765432", 1234567, "", 40},                                     // 0.004
       {"30", "7", 7, "Noll", 0},                                             // exactly zero
-      {"9", "9", 99, "Stort", 100'000'000'000'000'000},                      // 10 000 000 000 000
+      {"9", "9", 99, "Stort", 99'999'999'999'999'900},                       // 9 999 999 999 999.99
   };
   for (const PostingInput& p : postings) ASSERT_TRUE(Line(p));
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
@@ -85,11 +92,52 @@ TEST_F(BookKeepingTest, WritesTheHeaderAndPostingRecordsByteForByte) {
       Record("21 3020    1-    5         Frukost \xE5\xE4\xF6 \x80                 000000000000105+HO") +
       Record("21     654321234" "56         " "                              000000000000000+HO") +
       Record("21   30    77              Noll                          000000000000000-HO") +
-      Record("21    9    99    9         Stort                         000000000000000+HO");
+      Record("21    9    99    9         Stort                         999999999999999+HO");
   EXPECT_EQ(ReadBytes(DailyFile()), expected);
   EXPECT_TRUE(LogMessages().empty());
-  // 1234.50 - 99.99 + 1.05 + 0 + 0 + 10 000 000 000 000
-  EXPECT_EQ(exporting::RunningSum().Count(), 12345000 - 999900 + 10500 + 100'000'000'000'000'000);
+  // 1234.50 - 99.99 + 1.05 + 0 + 0 + 9 999 999 999 999.99
+  EXPECT_EQ(exporting::RunningSum().Count(), 12345000 - 999900 + 10500 + 99'999'999'999'999'900);
+}
+
+TEST_F(BookKeepingTest, AnAmountThatDoesNotFitIsRefusedWithoutALine) {
+  Begin();
+  ASSERT_TRUE(Line({"3010", "1", 0, "kept", 10000}));
+  struct Case {
+    std::int64_t amount;  // ten-thousandths
+    const char* reason;
+  };
+  const Case cases[] = {
+      {100'000'000'000'000'000, "The amount 10000000000000.00 does not fit in 15 digits"},
+      {-100'000'000'000'000'000, "The amount -10000000000000.00 does not fit in 15 digits"},
+      {std::numeric_limits<std::int64_t>::max(), "The amount 922337203685477.58 does not fit in 15 digits"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    EXPECT_FALSE(Line({"3020", "2", 0, "too large", c.amount}));
+    expected.push_back(std::string("Error : Cannot write RaindanceTarnholme Line. - ") + c.reason);
+  }
+  ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
+  // The file and the running sum agree: neither has the refused amounts.
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "A20141128\r\n" +
+                Record("21 3010    10              kept                          000000000000100+HO"));
+  EXPECT_EQ(exporting::RunningSum().Count(), 10000);
+  EXPECT_EQ(LogMessages(), expected);
+}
+
+TEST_F(BookKeepingTest, ControlCharactersInTextsAreWrittenAsBlanks) {
+  // A line break inside a text must not split the record, nor forge another.
+  const std::string forged = "\r\n21 9999    1              forged";
+  Begin();
+  ASSERT_TRUE(Line({"30\n10", "1\r", 0, "Logi" + forged, 10000}));
+  ASSERT_TRUE(Line({std::string("\0\x1F", 2), "\t", 0, std::string("a\0b\x7F\x1B", 5), -10000}));
+  ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "A20141128\r\n" +
+                Record("2130 10   1 0              Logi  21 9999    1            000000000000100+HO") +
+                Record("21          0              a b\x7F                          000000000000100-HO"));
+  EXPECT_EQ(exporting::RunningSum().Count(), 0);
 }
 
 TEST_F(BookKeepingTest, NamesTheFileAfterTheBusinessDate) {
@@ -153,7 +201,7 @@ TEST_F(BookKeepingTest, TheFooterBalancesAgainstTheRunningSumSinceTheLastReset) 
   ASSERT_TRUE(Line({"3010", "1", 0, "b", -2000}));   // -0.20
   record.Put<std::int64_t>(BK::kControlTotal, 8500);  // 0.85
   EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 1);
-  EXPECT_EQ(exporting::RunningSum().Count(), 0);
+  EXPECT_EQ(exporting::RunningSum().Count(), 8500);  // what the file holds
 
   // A new run forgets the old sum.
   ASSERT_EQ(SetBookKeepingVars(record.Reference(), 0), 1);
@@ -172,7 +220,7 @@ TEST_F(BookKeepingTest, ADifferenceWithoutAHotelDatabaseFailsTheFooterAndWritesN
   ASSERT_TRUE(Line({"3010", "1", 0, "a", 9999900}));  // 999.99
   record.Put<std::int64_t>(BK::kControlTotal, 10000000);  // 1000.00
   EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 0);
-  EXPECT_EQ(exporting::RunningSum().Count(), -100);  // the 0.01 still to post
+  EXPECT_EQ(exporting::RunningSum().Count(), 9999900);  // what the file holds
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   ASSERT_EQ(LogMessages().size(), 1u);
   EXPECT_EQ(LogMessages()[0].rfind("Error : Cannot write RaindanceTarnholme Footer. - ", 0), 0u) << LogMessages()[0];
@@ -214,6 +262,44 @@ TEST_F(BookKeepingTest, CallsWithoutAnOpenFileFail) {
   EXPECT_EQ(LogMessages(), expected);
   EXPECT_EQ(exporting::RunningSum().Count(), 0);
 }
+
+TEST_F(BookKeepingTest, AByteCopyOfAnOpenFileAreaLeadsToNoFile) {
+  Begin();
+  TestRecord copy(BK::kSize);
+  std::memcpy(copy.Data(), record.Data(), BK::kSize);
+  EXPECT_EQ(WriteBookKeepingLine(copy.Data()), 0);
+  EXPECT_EQ(CloseBookKeepingFile(copy.Data()), 0);
+  // The original's file is still open, and still its own.
+  ASSERT_TRUE(Line({"3010", "1", 0, "original", 10000}));
+  ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "A20141128\r\n" +
+                Record("21 3010    10              original                      000000000000100+HO"));
+  const std::vector<std::string> expected = {
+      "Error : Cannot write RaindanceTarnholme Line. - File not open",
+      "Error : Cannot close RaindanceTarnholme Bookkeeping Export File. - File not open",
+  };
+  EXPECT_EQ(LogMessages(), expected);
+}
+
+#if !defined(_WIN32)
+TEST_F(BookKeepingTest, ALinkOrAPipeAtTheDailyNameIsRefusedAndLeftAsItIs) {
+  std::filesystem::create_directories(Folder());
+  WriteBytes(dir.Join("elsewhere"), "kept");
+  std::filesystem::create_symlink(dir.Join("elsewhere"), DailyFile());
+  EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);
+  EXPECT_EQ(ReadBytes(dir.Join("elsewhere")), "kept");
+  std::filesystem::remove(DailyFile());
+  ASSERT_EQ(::mkfifo(DailyFile().c_str(), 0600), 0);
+  EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);  // without waiting for a reader
+  const std::string failure = "Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Cannot open \"";
+  const std::vector<std::string> expected = {
+      failure + DailyFile() + "\": it is a symbolic link, which is not followed",
+      failure + DailyFile() + "\": it is not a regular file",
+  };
+  EXPECT_EQ(LogMessages(), expected);
+}
+#endif
 
 TEST_F(BookKeepingTest, AnInvalidBusinessDateFailsTheOpen) {
   record.Put<double>(BK::kBusinessDate, std::numeric_limits<double>::quiet_NaN());

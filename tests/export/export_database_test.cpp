@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/sessions/db_state.h"
 #include "export/RaindanceTarnholme.h"
 #include "export/invoice_file.h"
 #include "export/invoice_items.h"
 #include "export/running_sum.h"
-#include "framework/data/embedded_schema.h"
-#include "framework/framework_units.h"
-#include "tests/export/export_fixture.h"
-#include "tests/framework/sessions/adapter_test_support.h"
+#include "tests/export/export_database_fixture.h"
 
 namespace rt::testing {
 namespace {
@@ -26,94 +22,7 @@ namespace {
 using BK = BookKeepingOffsets;
 using INV = InvoiceOffsets;
 using platform::testing::ReadBytes;
-using platform::testing::TempFolder;
 using platform::testing::WriteBytes;
-
-constexpr double k30November2014 = 41973.0;
-
-framework::testing::Backend BuildBackend() {
-#if defined(_WIN32)
-  return {"Odbc", u"odbc"};
-#else
-  return {"Embedded", u"sqlite"};
-#endif
-}
-
-// The hotel installation every test of this program shares: the pool reads
-// its connection file once per process.
-TempFolder& Installation() {
-  static TempFolder* folder = new TempFolder();
-  return *folder;
-}
-std::string DatabaseFile() { return Installation().Join("hotel.db"); }
-
-// The test's own session on the hotel database, beside the library's.
-class Database {
- public:
-  Database() : state_(&framework::TXState::Get(u"ExportTestSetup")) {}
-  ~Database() {
-    try {
-      framework::TXState::Drop(state_, false);
-    } catch (...) {
-    }
-  }
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-
-  void Run(const String& sql) { state_->Execute(sql); }
-  // The two tables the export reads, anew.
-  void Recreate(const String& accounts, const String& transactions) {
-    Run(u"DROP TABLE IF EXISTS \"Accounts\"");
-    Run(u"DROP TABLE IF EXISTS \"Transactions\"");
-    Run(accounts);
-    Run(transactions);
-  }
-
- private:
-  framework::TXState* state_;
-};
-
-String SchemaOf(StringView table) {
-  const String head = u"CREATE TABLE IF NOT EXISTS \"" + String(table) + u"\" (";
-  for (const String& statement : framework::EmbeddedSchemaStatements()) {
-    if (statement.rfind(head, 0) == 0) return statement;
-  }
-  ADD_FAILURE() << "no table " << ToUtf8(table);
-  return {};
-}
-
-// Right-aligned in `width` with `fill`, as the fixed-width fields are.
-std::string Right(const std::string& value, std::size_t width, char fill) {
-  return value.size() >= width ? value.substr(value.size() - width) : std::string(width - value.size(), fill) + value;
-}
-std::string Left(const std::string& value, std::size_t width) {
-  return value.size() >= width ? value.substr(0, width) : value + std::string(width - value.size(), ' ');
-}
-
-class ExportDatabaseTest : public ExportTest {
- protected:
-  void SetUp() override {
-    env.mainModulePath = Installation().PathText() + platform::kPathDelimiter + u"NightAudit.exe";
-    WriteBytes(Installation().Join("UserId.Sys"),
-               framework::testing::ConnectionFileText(BuildBackend(), DatabaseFile()));
-    try {
-      framework::FrameworkUnits().Start();
-      database_ = std::make_unique<Database>();
-      database_->Recreate(SchemaOf(u"Accounts"), SchemaOf(u"Transactions"));
-    } catch (const std::exception& e) {
-#if defined(_WIN32)
-      GTEST_SKIP() << "The SQLite ODBC driver cannot be reached through odbc32 here: " << e.what();
-#else
-      FAIL() << "Cannot open the test database: " << e.what();
-#endif
-    }
-  }
-
-  Database& Db() { return *database_; }
-
- private:
-  std::unique_ptr<Database> database_;
-};
 
 // --- The balancing line ---
 
@@ -193,7 +102,8 @@ TEST_F(BalancingLineTest, TheLineBalancesTheDayOnTheDifferenceAccount) {
     const std::vector<std::string> postings = Postings();
     ASSERT_EQ(postings.size(), 2u);
     EXPECT_EQ(postings[1], Posting("3740", "220", "4    2", "\xD6resutj\xE4mning", c.lineHundredths, c.sign));
-    EXPECT_EQ(exporting::RunningSum().Count(), 0);
+    // The running sum is what the file holds: the control total.
+    EXPECT_EQ(exporting::RunningSum().Count(), c.controlTotal);
   }
   // The record keeps the line's fields.
   EXPECT_EQ(record.ShortString(BK::kAccountNumber), "3740");
@@ -203,6 +113,42 @@ TEST_F(BalancingLineTest, TheLineBalancesTheDayOnTheDifferenceAccount) {
   EXPECT_EQ(record.Get<std::int64_t>(BK::kAuxValue), 0);
   // Three footers in one load: the session state goes back after each.
   EXPECT_TRUE(LogMessages().empty()) << LogMessages()[0];
+}
+
+TEST_F(BalancingLineTest, TheFooterCanBeRepeatedAndRetriesALineThatCouldNotBeWritten) {
+  Db().Run(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
+           u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES "
+           u"(3740, 'Diff', 7, '37', '3740', 220, 0, '0')");
+  env.writeFault = platform::testing::FakeEnv::WriteFault{u"PICB", 1'000'000, false};
+  ASSERT_EQ(SetBookKeepingVars(record.Reference(), 0), 1);
+  ASSERT_EQ(OpenBookKeepingFile(record.Data()), 1);
+  ASSERT_EQ(WriteBookKeepingHeader(record.Data()), 1);
+  record.PutShortString(BK::kExportAccountNumber, "3010");
+  record.PutShortString(BK::kAccountText, "Logi");
+  for (const std::int64_t amount : {44'800'000, 224'800}) {  // 4480.00 and 22.48
+    record.Put<std::int64_t>(BK::kAmount, amount);
+    ASSERT_EQ(WriteBookKeepingLine(record.Data()), 1);
+  }
+  record.Put<std::int64_t>(BK::kControlTotal, 90'049'600);  // 9004.96: 4502.48 short
+
+  // The disk is full: the balancing line cannot be written.
+  env.writeFault->bytesBeforeFailure = 0;
+  EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 1);
+  // Room again: a second footer writes the line that is still due, once.
+  env.writeFault->bytesBeforeFailure = 1'000'000;
+  EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 1);
+  EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 1);
+  ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
+
+  const std::vector<std::string> postings = Postings();
+  ASSERT_EQ(postings.size(), 3u);
+  EXPECT_EQ(postings[2], Posting("3740", "220", "0     ", "Diff", 450248, '+'));
+  EXPECT_EQ(exporting::RunningSum().Count(), 90'049'600);
+  const std::vector<std::string> expected = {
+      "Error : Cannot write RaindanceTarnholme Line. - Cannot write: No space left on device",
+      "Info : No diff tonight.",
+  };
+  EXPECT_EQ(LogMessages(), expected);
 }
 
 TEST_F(BalancingLineTest, TheDepartmentAndAccountFallBackByTheRow) {
@@ -241,7 +187,7 @@ TEST_F(BalancingLineTest, WithoutAnAccountOfTypeSevenTheDayKeepsItsDifference) {
   Db().Run(u"INSERT INTO Accounts (AccountNumber, AccountType, MarkAsDeleted) VALUES (3999, 7, '1'), (3000, 1, '0')");
   EXPECT_EQ(RunDay(9999900, 10000000), 1);
   EXPECT_EQ(Postings().size(), 1u);
-  EXPECT_EQ(exporting::RunningSum().Count(), -100);
+  EXPECT_EQ(exporting::RunningSum().Count(), 9999900);
   const std::vector<std::string> expected = {
       "Error : Cannot post decimal differences due to lack of an account of type \"atDiff\"."};
   EXPECT_EQ(LogMessages(), expected);
@@ -394,6 +340,43 @@ TEST_F(InvoiceFileTest, AnInvoiceBlockHoldsItsShownRowsWithNetAmountsByteForByte
                                Rp("620", "Ok\xE4nd moms", "00", '0', 1000, "1") + "SLUT\r\n";
   EXPECT_EQ(ReadBytes(DailyFile()), expected);
   EXPECT_TRUE(LogMessages().empty());
+}
+
+TEST_F(InvoiceFileTest, ControlCharactersInTextsCannotForgeRecords) {
+  // Line breaks in the database's texts and in the host's fields are written
+  // as blanks: every record keeps its width and its one CR LF.
+  AddRow(501, u"'Logi' || char(13) || char(10) || 'SLUT' || char(10) || 'START'", u"25", u"100.00", u"1");
+  FillInvoice();
+  record.PutShortString(INV::kNamePart1, "Anna\r\nSLUT");
+  record.PutShortString(INV::kAddressLine, "Storgatan\n1");
+  record.PutShortString(INV::kCity, "Tarn\tholme");
+  record.PutShortString(INV::kCustomerText, "\rSTART");
+  record.PutShortString(INV::kCustomerNumberText, std::string("100\0" "42", 6));
+  ASSERT_EQ(OpenInvoiceFile(record.Data()), 1);
+  EXPECT_EQ(WriteInvoiceLine(record.Data()), 1);
+  ASSERT_EQ(CloseInvoiceFile(record.Data()), 1);
+
+  const std::string kp = "KP195001011234" + Left("Anna  SLUT Lindstr\xF6m", 35) + std::string(35, ' ') +
+                         Left("Storgatan 1", 35) + Left("123 45 Tarn holme", 25) + "620" + Left(" START", 27) +
+                         Left("KundNr. : 100 42", 27) + "\r\n";
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "START\r\n" + kp + Hp() + Ru() + Rp("620", "Logi  SLUT START", "03", '0', 8000, "1") + "SLUT\r\n");
+  EXPECT_TRUE(LogMessages().empty());
+}
+
+TEST_F(InvoiceFileTest, AnItemAmountThatDoesNotFitStopsTheBlock) {
+  AddRow(501, u"'Vanlig'", u"0", u"100.00", u"1");
+  AddRow(501, u"'Orimlig'", u"0", u"1000000000000.00", u"1");  // 15 digits of hundredths
+  FillInvoice();
+  ASSERT_EQ(OpenInvoiceFile(record.Data()), 1);
+  EXPECT_EQ(WriteInvoiceLine(record.Data()), 0);
+  ASSERT_EQ(CloseInvoiceFile(record.Data()), 1);
+  EXPECT_EQ(ReadBytes(DailyFile()),
+            "START\r\n" + Kp620() + Hp() + Ru() + Rp("620", "Vanlig", "00", '0', 10000, "1"));
+  const std::vector<std::string> expected = {
+      "Error : Cannot write RaindanceTarnholme Invoice Itemized Line. - The amount 1000000000000.00 does not fit in "
+      "14 digits"};
+  EXPECT_EQ(LogMessages(), expected);
 }
 
 TEST_F(InvoiceFileTest, SkippedEmptyAndFailedInvoicesFollowEachOther) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "export/RaindanceTarnholme.h"
@@ -12,6 +13,10 @@
 #endif
 #include "tests/export/export_fixture.h"
 #include "tools/date_helpers.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace rt::testing {
 namespace {
@@ -161,10 +166,10 @@ TEST_F(MonthEndMergeTest, AnUnreadableDailyFileIsReportedAndTheOthersMerged) {
 
   const std::vector<std::string> messages = LogMessages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].rfind("Error : Transfer error in file - \"PICB20141102.TXT\" - Cannot read \"", 0), 0u)
+  EXPECT_EQ(messages[0].rfind("Error : Transfer error in file - \"PICB20141102.TXT\" - Cannot open \"", 0), 0u)
       << messages[0];
 #if !defined(_WIN32)
-  EXPECT_NE(messages[0].find("Is a directory"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("it is not a regular file"), std::string::npos) << messages[0];
 #endif
   EXPECT_EQ(messages[1].rfind("Error : Transfer error in file - \"PICB20141103.TXT\" - ", 0), 0u) << messages[1];
 }
@@ -184,18 +189,66 @@ TEST_F(MonthEndMergeTest, AMonthlyFileThatCannotBeCreatedFailsTheClose) {
   EXPECT_EQ(ReadBytes(In("PICB20141130.TXT")).size(), 11u + 77u);
 }
 
-TEST_F(MonthEndMergeTest, AWriteFailureKeepsWhatWasWrittenAndFailsTheClose) {
+TEST_F(MonthEndMergeTest, AWriteFailureKeepsTheWholeLinesWrittenAndFailsTheClose) {
   WriteBytes(In("PICB20141101.TXT"), "first day\r\n");
-  WriteBytes(In("PICB20141102.TXT"), "second day\r\n");
-  env.writeFault = platform::testing::FakeEnv::WriteFault{u"PICBNovember", 11 + 4, false};
+  WriteBytes(In("PICB20141102.TXT"), "second day\r\nline two\r\nline three\r\n");
+  // The disk fills up in the middle of the second file's third line.
+  env.writeFault = platform::testing::FakeEnv::WriteFault{u"PICBNovember", 11 + 12 + 10 + 4, false};
   RunDay(2014, 11, 30, "x");
   EXPECT_EQ(closeResult, 0);
-  EXPECT_EQ(ReadBytes(In("PICBNovember2014.TXT")), "first day\r\nseco");
+  EXPECT_EQ(ReadBytes(In("PICBNovember2014.TXT")), "first day\r\nsecond day\r\nline two\r\n");
   ASSERT_EQ(LogMessages().size(), 1u);
   EXPECT_EQ(LogMessages()[0],
             "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - "
             "Cannot write: No space left on device");
 }
+
+TEST_F(MonthEndMergeTest, AWriteFailureThatCannotBeCutBackStillFailsTheClose) {
+  WriteBytes(In("PICB20141101.TXT"), "first day\r\n");
+  env.writeFault = platform::testing::FakeEnv::WriteFault{u"PICBNovember", 4, true};
+  RunDay(2014, 11, 30, "x");
+  EXPECT_EQ(closeResult, 0);
+  ASSERT_EQ(LogMessages().size(), 1u);
+  EXPECT_EQ(LogMessages()[0],
+            "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - "
+            "Cannot write: No space left on device");
+}
+
+#if !defined(_WIN32)
+// Links planted among the month's daily names are not merged: the monthly
+// file would carry whatever they point to.
+TEST_F(MonthEndMergeTest, LinksAndOtherNonFilesAmongTheDailyNamesAreNotMerged) {
+  WriteBytes(dir.Join("secret.txt"), "not for the accountants\r\n");
+  WriteBytes(In("PICB20141101.TXT"), "first\r\n");
+  std::filesystem::create_symlink(dir.Join("secret.txt"), In("PICB20141102.TXT"));
+  std::filesystem::create_symlink(dir.Join("missing.txt"), In("PICB20141103.TXT"));
+  ASSERT_EQ(::mkfifo(In("PICB20141104.TXT").c_str(), 0600), 0);  // a reader would wait for ever
+  RunDay(2014, 11, 30, "x");
+  EXPECT_EQ(closeResult, 1);
+  EXPECT_EQ(ReadBytes(In("PICBNovember2014.TXT")), "first\r\n" + ReadBytes(In("PICB20141130.TXT")));
+  const std::vector<std::string> expected = {
+      "Error : Transfer error in file - \"PICB20141102.TXT\" - Cannot open \"" + In("PICB20141102.TXT") +
+          "\": it is a symbolic link, which is not followed",
+      "Error : Transfer error in file - \"PICB20141103.TXT\" - Cannot open \"" + In("PICB20141103.TXT") +
+          "\": it is a symbolic link, which is not followed",
+      "Error : Transfer error in file - \"PICB20141104.TXT\" - Cannot open \"" + In("PICB20141104.TXT") +
+          "\": it is not a regular file",
+  };
+  EXPECT_EQ(LogMessages(), expected);
+}
+
+TEST_F(MonthEndMergeTest, ALinkAtTheMonthlyNameIsNotWrittenThrough) {
+  WriteBytes(dir.Join("elsewhere.txt"), "kept");
+  std::filesystem::create_symlink(dir.Join("elsewhere.txt"), In("PICBNovember2014.TXT"));
+  RunDay(2014, 11, 30, "x");
+  EXPECT_EQ(closeResult, 0);
+  EXPECT_EQ(ReadBytes(dir.Join("elsewhere.txt")), "kept");
+  const std::vector<std::string> expected = {
+      "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - "
+      "Cannot open \"" + In("PICBNovember2014.TXT") + "\": it is a symbolic link, which is not followed"};
+  EXPECT_EQ(LogMessages(), expected);
+}
+#endif
 
 }  // namespace
 }  // namespace rt::testing

@@ -106,6 +106,40 @@ TEST_F(LogFileTest, AFileThatCannotBeOpenedNeverReachesTheCaller) {
   EXPECT_EQ(env.messages.size(), 1u);  // only the one LogErrorAndShow asked for
 }
 
+TEST_F(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceUntilItWorksAgain) {
+  LogError(u"written");
+  env.writeFault = FakeEnv::WriteFault{u"NightAudit.Txt", 0, false};
+  LogError(u"lost 1");
+  LogError(u"lost 2");
+  const String notice =
+      u"Cannot write the log: Cannot write: No space left on device (log lines are lost until it can be written again)";
+  ASSERT_EQ(env.notices.size(), 1u);
+  EXPECT_EQ(env.notices[0], notice);
+  EXPECT_TRUE(env.messages.empty());  // nobody has to answer it: the night goes on
+  env.writeFault->bytesBeforeFailure = 1'000'000;
+  LogError(u"written again");
+  env.writeFault->bytesBeforeFailure = 0;
+  LogError(u"lost 3");
+  ASSERT_EQ(env.notices.size(), 2u);
+  EXPECT_EQ(env.notices[1], notice);
+  EXPECT_EQ(ReadBytes(LogPath()), "- 02:13:45,7\twritten\r\n- 02:13:45,7\twritten again\r\n");
+}
+
+#if !defined(_WIN32)
+TEST_F(LogFileTest, ALinkAtTheLogsNameIsNotWrittenThrough) {
+  LogError(u"yesterday's log works");
+  env.now.day = 29;
+  WriteBytes(dir.Join("elsewhere"), "kept");
+  std::filesystem::create_symlink(dir.Join("elsewhere"), LogPath("20141129"));
+  LogError(u"not through the link");
+  EXPECT_EQ(ReadBytes(dir.Join("elsewhere")), "kept");
+  ASSERT_EQ(env.notices.size(), 1u);
+  EXPECT_EQ(env.notices[0], u"Cannot write the log: Cannot open \"" + FromUtf8(LogPath("20141129")) +
+                                u"\": it is a symbolic link, which is not followed (log lines are lost until it "
+                                u"can be written again)");
+}
+#endif
+
 TEST_F(LogFileTest, CleanUpDeletesTheDatedFilesOfDays361To720Back) {
   const TDateTime today = ToDateTime(env.now);
   auto base = [&](int back) {
