@@ -31,6 +31,16 @@ class ConnectionParams {
   std::vector<std::pair<String, String>> items_;
 };
 
+// The lock time-out a connection is opened with, in milliseconds (-1: no
+// limit): the drivers of a SQLite database wait this long for a lock from
+// their first statement on, before any SET LOCK_TIMEOUT can be sent. Without
+// it a driver keeps its own set-up wait and the server's default afterwards.
+inline constexpr char16_t kLockTimeoutParam[] = u"LockTimeout";
+
+// The kLockTimeoutParam of the parameters, none when absent; a negative
+// value is -1. Throws DbError for a value that is not a whole number.
+std::optional<int> LockTimeoutOf(const ConnectionParams& params);
+
 enum class IsolationLevel : std::uint8_t {
   kReadUncommitted,  // "dirty read"
   kReadCommitted,
@@ -69,8 +79,14 @@ class Connection {
   virtual String DriverName() const = 0;
 
   // Opens with the given parameters; throws DbError. Opening an open
-  // connection does nothing.
+  // connection does nothing. Opening never creates a database: a database
+  // file that does not exist fails the open.
   virtual void Open(const ConnectionParams& params) = 0;
+  // Opens as Open does, but lets the driver create a database file that does
+  // not exist, empty: for the programs that write a database (the sample
+  // hotel, tests), never for a session. Drivers that cannot create one open
+  // as Open does.
+  virtual void CreateOrOpen(const ConnectionParams& params) { Open(params); }
   // Closes; an open transaction is rolled back, never committed.
   virtual void Close() noexcept = 0;
   virtual bool Connected() const = 0;

@@ -43,27 +43,37 @@ fs::path DriverSidePath(const fs::path& file) {
 
 }  // namespace
 
-std::unique_ptr<rt::db::Connection> OpenHotelDatabase(const fs::path& file) {
-#if defined(RT_DB_WITH_SQLITE)
+namespace {
+
+// The library's own sessions never create a database; the night audit writes
+// its sample one on purpose.
+std::unique_ptr<rt::db::Connection> ConnectHotelDatabase(const fs::path& file, bool create) {
   rt::db::ConnectionParams params;
+  std::unique_ptr<rt::db::Connection> connection;
+#if defined(RT_DB_WITH_SQLITE)
   params.Set(u"HostName", u"local");
   params.Set(u"Database", file.u16string());
-  std::unique_ptr<rt::db::Connection> connection = rt::db::CreateConnection(u"sqlite");
-  connection->Open(params);
-  return connection;
+  connection = rt::db::CreateConnection(u"sqlite");
 #elif defined(_WIN32)
-  rt::db::ConnectionParams params;
   params.Set(u"OdbcDriver", FromAscii(kSqliteOdbcDriver));
   params.Set(u"Dialect", u"sqlite");
   params.Set(u"Database", DriverSidePath(file).u16string());
-  std::unique_ptr<rt::db::Connection> connection = rt::db::CreateConnection(u"odbc");
-  connection->Open(params);
-  return connection;
+  connection = rt::db::CreateConnection(u"odbc");
 #else
   throw rt::db::DbError("Cannot open the database " + PathText(file) +
                         ": this build has no driver for a database file");
 #endif
+  if (create) {
+    connection->CreateOrOpen(params);
+  } else {
+    connection->Open(params);
+  }
+  return connection;
 }
+
+}  // namespace
+
+std::unique_ptr<rt::db::Connection> OpenHotelDatabase(const fs::path& file) { return ConnectHotelDatabase(file, true); }
 
 void CheckHotelDatabase(const fs::path& file) {
   const std::string name = PathText(file);
@@ -72,7 +82,7 @@ void CheckHotelDatabase(const fs::path& file) {
   if (!fs::exists(file, error)) throw HotelDatabaseError(name + ": no such database file");
   if (!fs::is_regular_file(file, error)) throw HotelDatabaseError(name + ": is not a file");
   try {
-    std::unique_ptr<rt::db::Connection> connection = OpenHotelDatabase(file);
+    std::unique_ptr<rt::db::Connection> connection = ConnectHotelDatabase(file, false);
     for (const char* table : kHotelTables) {
       try {
         connection->Execute(u"SELECT COUNT(*) FROM " + FromAscii(table));

@@ -20,8 +20,8 @@ class HotelDatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Opens the database file, creating an empty one when there is none. Throws
-// rt::db::DbError.
+// Opens the database file, creating an empty one when there is none (the
+// library's own sessions never do). Throws rt::db::DbError.
 std::unique_ptr<rt::db::Connection> OpenHotelDatabase(const std::filesystem::path& file);
 
 // The tables the export reads; the night needs all of them.

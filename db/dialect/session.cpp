@@ -78,9 +78,10 @@ Session::~Session() {
   registry.lastStatements.erase(spid_);
 }
 
-void Session::Start() {
-  RunPlain(u"PRAGMA busy_timeout = " + FromAscii(std::to_string(INT_MAX)));
-  lockTimeout_ = -1;
+void Session::Start(int lockTimeoutMs) {
+  const int ms = lockTimeoutMs < 0 ? INT_MAX : lockTimeoutMs;
+  RunPlain(u"PRAGMA busy_timeout = " + FromAscii(std::to_string(ms)));
+  lockTimeout_ = lockTimeoutMs < 0 ? -1 : lockTimeoutMs;
 }
 
 StatementResult Session::RunPlain(StringView sql) { return runner_.RunSqlite(sql, {}); }

@@ -45,9 +45,10 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // The server's defaults for a new session (locks are waited for without
-  // limit until SET LOCK_TIMEOUT says otherwise).
-  void Start();
+  // The server's defaults for a new session, with the lock time-out the
+  // connection was opened with (-1, the server's default: locks are waited
+  // for without limit) until SET LOCK_TIMEOUT says otherwise.
+  void Start(int lockTimeoutMs = -1);
 
   std::int64_t Spid() const { return spid_; }
 

@@ -19,8 +19,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "db/ascii_text.h"
@@ -162,7 +165,10 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
 
   String DriverName() const override { return u"odbc"; }
 
-  void Open(const ConnectionParams& params) override {
+  void Open(const ConnectionParams& params) override { Connect(params, false); }
+  void CreateOrOpen(const ConnectionParams& params) override { Connect(params, true); }
+
+  void Connect(const ConnectionParams& params, bool create) {
     if (connected_) return;
     sqlite_ = UsesSqlite(params);
     password_ = params.Get(u"Password").value_or(String());
@@ -171,16 +177,40 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE, "environment");
     Check(SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), env);
     Handle dbc(SQL_HANDLE_DBC, env.Get(), "connection");
+    // Without a lock time-out a busy set-up fails at once, and the session
+    // then waits without limit.
+    const std::optional<int> lockTimeout = sqlite_ ? LockTimeoutOf(params) : std::nullopt;
+    setupLockTimeout_ = lockTimeout.value_or(0);
+    const int sessionLockTimeout = lockTimeout.value_or(-1);
     String text = odbc::BuildConnectionString(params, odbc::DefaultSqlServerDriver(platform::CurrentEnv()));
+    // The SQLite ODBC driver creates a missing file unless told not to; a
+    // session must never create the hotel's database.
+    if (sqlite_ && !create) text += u";NoCreat=1";
     SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()), out,
-                                           static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]), &outLength,
-                                           SQL_DRIVER_NOPROMPT);
-    // The text held the password: gone before anything else can fail.
+    const auto connect = [&] {
+      SQLSMALLINT outLength = 0;
+      const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()), out,
+                                             static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]), &outLength,
+                                             SQL_DRIVER_NOPROMPT);
+      std::fill(std::begin(out), std::end(out), SQLWCHAR{0});
+      Check(rc, dbc);
+    };
+    try {
+      // The SQLite ODBC driver reads the database while it connects: a
+      // database locked by another connection is waited for as for a statement.
+      if (sqlite_) {
+        WaitingForLocks(setupLockTimeout_, connect);
+      } else {
+        connect();
+      }
+    } catch (const DbError& e) {
+      // The text held the password: gone before anything else can fail.
+      std::fill(text.begin(), text.end(), u'\0');
+      // The driver says no more than "connect failed".
+      if (sqlite_ && !create && e.NativeCode() != 1222) ThrowIfMissing(params.Get(u"Database").value_or(String()));
+      throw;
+    }
     std::fill(text.begin(), text.end(), u'\0');
-    std::fill(std::begin(out), std::end(out), SQLWCHAR{0});
-    Check(rc, dbc);
     env_ = std::move(env);
     dbc_ = std::move(dbc);
     connected_ = true;
@@ -190,7 +220,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
         // As the embedded driver keeps its files: readers never block writers.
         RunSqlite(u"PRAGMA journal_mode = WAL", {});
         session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this));
-        session_->Start();
+        session_->Start(sessionLockTimeout);
       } catch (...) {
         Close();
         throw;
@@ -309,6 +339,18 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
 
   static bool UsesSqlite(const ConnectionParams& params) { return odbc::UsesSqliteDialect(params); }
 
+  // Names a database file that is known not to be there. Asked only once
+  // the driver failed: under Wine the name is the driver's Linux path, which
+  // this program reads right only while its current drive is Z:.
+  static void ThrowIfMissing(const String& database) {
+    if (database.empty()) return;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(database), error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+      throw DbError("The database file \"" + ToUtf8(database) + "\" does not exist");
+    }
+  }
+
   // The session quotes failing statements, which may hold what the driver
   // must never show: the password is masked there too.
   template <typename F>
@@ -338,17 +380,24 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
 
   // The SQLite ODBC driver keeps its own lock wait, fixed when it connects
   // (the connection string asks for the shortest), and overrides SQLite's
-  // busy time-out: the session's lock time-out is waited out here, trying
-  // the statement again while it is busy. A busy statement changed nothing,
-  // so trying it again is safe.
+  // busy time-out: the session's lock time-out (before the session, the
+  // set-up's) is waited out here, trying the statement again while it is
+  // busy. A busy statement changed nothing, so trying it again is safe.
   StatementResult RunWaitingForLocks(const SqliteStatement& statement, const std::vector<Value>& values) {
+    const int timeout = session_ ? session_->LockTimeout() : setupLockTimeout_;
+    return WaitingForLocks(timeout, [&] { return RunSqliteStatement(statement, values); });
+  }
+
+  // Runs `work` until it does not fail as busy (1222) or `timeout`
+  // milliseconds (-1: no limit) have passed.
+  template <typename Work>
+  static auto WaitingForLocks(int timeout, Work&& work) -> decltype(work()) {
     static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    const int timeout = session_ ? session_->LockTimeout() : 0;  // -1: no limit
     platform::Env& env = platform::CurrentEnv();
     const double start = tools::ToDateTime(env.Now());
     for (std::size_t attempt = 0;; ++attempt) {
       try {
-        return RunSqliteStatement(statement, values);
+        return work();
       } catch (const DbError& e) {
         if (e.NativeCode() != 1222) throw;
         const double waited = (tools::ToDateTime(env.Now()) - start) * 86'400'000.0;
@@ -853,6 +902,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   bool connected_ = false;
   bool inTransaction_ = false;
   bool sqlite_ = false;
+  int setupLockTimeout_ = 0;  // milliseconds the set-up waits for a lock; -1: no limit
   String password_;  // kept only to mask it in messages
 };
 

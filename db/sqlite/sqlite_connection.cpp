@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "db/ascii_text.h"
 #include "db/error.h"
@@ -13,9 +16,15 @@
 namespace rt::db {
 namespace {
 
-// Used while the connection is being set up, before the session's own
-// lock time-out is in force.
+// Used while the connection is being set up when the parameters name no
+// lock time-out.
 constexpr int kSetupBusyTimeoutMs = 10'000;
+
+// Whether the file is known not to be there (not merely unreadable).
+bool IsMissing(const std::string& file) {
+  std::error_code error;
+  return std::filesystem::status(std::filesystem::path(file), error).type() == std::filesystem::file_type::not_found;
+}
 
 [[noreturn]] void Fail(sqlite3* db, int rc) {
   const int primary = rc & 0xff;
@@ -201,24 +210,36 @@ std::unique_ptr<Connection> CreateSqliteConnection() { return std::make_unique<S
 
 SqliteConnection::~SqliteConnection() { Close(); }
 
-void SqliteConnection::Open(const ConnectionParams& params) {
+void SqliteConnection::Open(const ConnectionParams& params) { OpenFile(params, false); }
+
+void SqliteConnection::CreateOrOpen(const ConnectionParams& params) { OpenFile(params, true); }
+
+void SqliteConnection::OpenFile(const ConnectionParams& params, bool create) {
   if (db_ != nullptr) return;
   const std::optional<String> path = params.Get(u"Database");
   if (!path || path->empty()) throw DbError("The connection has no Database parameter");
+  const std::optional<int> lockTimeout = LockTimeoutOf(params);
+  const std::string file = ToUtf8(*path);
+  // A session must never create the hotel's database: an empty one would
+  // open fine and fail every query later, far from the cause.
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(ToUtf8(*path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
-    throw DbError("Cannot open the database " + ToUtf8(*path) + ": " + reason);
+    if (!create && IsMissing(file)) throw DbError("The database file \"" + file + "\" does not exist");
+    throw DbError("Cannot open the database " + file + ": " + reason);
   }
   db_ = db;
   try {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kSetupBusyTimeoutMs);
+    // The set-up statements wait for a lock as long as the session will:
+    // a database locked before the connect fails in the same time.
+    sqlite3_busy_timeout(db_, !lockTimeout ? kSetupBusyTimeoutMs : *lockTimeout < 0 ? INT_MAX : *lockTimeout);
     RunSqlite(u"PRAGMA journal_mode = WAL", {});
     session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this));
-    session_->Start();
+    session_->Start(lockTimeout.value_or(-1));
   } catch (...) {
     Close();
     throw;

@@ -3,10 +3,12 @@
 // libsqlite3. Statements run through the dialect step and the session
 // emulation (db/dialect), so the framework's T-SQL works unchanged.
 //
-// Parameters: "Database" names the database file (created when missing);
-// the others are accepted and ignored. The file runs in WAL mode, so readers
-// never wait for a writer; a writer waits for another writer as long as
-// SET LOCK_TIMEOUT allows and then fails with kLockTimeoutMessage (1222).
+// Parameters: "Database" names the database file, which Open never creates
+// (CreateOrOpen does); kLockTimeoutParam ("LockTimeout") is the lock
+// time-out from the first statement on; the others are accepted and
+// ignored. The file runs in WAL mode, so readers never wait for a writer; a
+// writer waits for another writer as long as the lock time-out (then
+// SET LOCK_TIMEOUT) allows and then fails with kLockTimeoutMessage (1222).
 //
 // Column types follow the declared type: INTEGER, INT, SMALLINT, TINYINT and
 // BIGINT read as integers, BIT as Boolean, DECIMAL, NUMERIC and MONEY as
@@ -35,6 +37,7 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
 
   String DriverName() const override { return u"sqlite"; }
   void Open(const ConnectionParams& params) override;
+  void CreateOrOpen(const ConnectionParams& params) override;
   void Close() noexcept override;
   bool Connected() const override { return db_ != nullptr; }
 
@@ -57,6 +60,7 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
  private:
   StatementResult RunSqlite(StringView sql, const std::vector<Value>& values) override;
   std::optional<bool> SqliteInTransaction() override;
+  void OpenFile(const ConnectionParams& params, bool create);
   void RequireOpen() const;
 
   sqlite3* db_ = nullptr;

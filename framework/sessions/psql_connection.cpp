@@ -162,7 +162,11 @@ db::Connection& TPSQLConnection::EnsureConnection() {
 }
 
 void TPSQLConnection::Open() {
-  const db::ConnectionParams params = ToConnectionParams(params_);
+  db::ConnectionParams params = ToConnectionParams(params_);
+  // The lock time-out SetExplicitDefaults sends, known to the connection
+  // from its first statement on: a database locked before the connect fails
+  // in the same time as a statement does later, and so does a reconnect.
+  params.Set(db::kLockTimeoutParam, kLockTimeOutDefault);
   // What the driver is handed as a password may come back in its messages,
   // whichever driver it is and wherever the parameters came from.
   for (const auto& [name, value] : params.Items()) {
@@ -285,7 +289,8 @@ void TPSQLConnection::Reconnect() {
 
 void TPSQLConnection::SetupConnection(const String& AConnectionName, const TNameValueList& AParams, bool ReadOnly,
                                       int ALockTimeOut) {
-  // The lock time-out of a new connection comes from SetExplicitDefaults.
+  // A new connection has the session default (kLockTimeOutDefault) from
+  // its connect on, and SetExplicitDefaults sends it.
   static_cast<void>(ALockTimeOut);
   SetWriteable(!ReadOnly);
   params_.SetValue(kTransIsolationParam, kTransIsolationDirtyRead);

@@ -5,10 +5,13 @@
 // "odbc" (the default) for SQL Server.
 //
 // Every connection gets the same session defaults after its first connect:
-// uncommitted reads and a 2000 ms lock time-out. Transactions are begun at
-// dirty-read isolation. A failed commit, roll-back or reconnect is reported
-// as a broken connection only when the connection is found dead; on a live
-// connection the driver's own error goes to the caller.
+// uncommitted reads and a 2000 ms lock time-out. The lock time-out also goes
+// with the connection's parameters (db::kLockTimeoutParam): the drivers of a
+// SQLite database hold it from the first statement of every connect,
+// reconnects included. Transactions are begun at dirty-read isolation. A
+// failed commit, roll-back or reconnect is reported as a broken connection
+// only when the connection is found dead; on a live connection the driver's
+// own error goes to the caller.
 
 #include <memory>
 

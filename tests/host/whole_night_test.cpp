@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/hotel_database.h"
 #include "host/sample_hotel.h"
 #include "platform/testing/fake_env.h"
 #include "tests/host/nightaudit_runner.h"
+
+#if defined(RT_DB_WITH_SQLITE)
+#include "db/sqlite/sqlite_connection.h"
+#endif
 
 namespace rt::host {
 namespace {
@@ -207,6 +213,70 @@ TEST(WholeNight, AHostSessionThatCannotOpenStopsTheInvoicesBeforeTheirFile) {
   EXPECT_EQ(ReadBytes(temp.Join("export/PICB20141112.TXT")),
             "A20141112\r\n" + Posting("3010", "", 0, "", 10000, '+'));
 }
+
+// A day of one posting a hundredth short of the control total, so that the
+// footer's balancing line reads the database, and one invoice.
+std::string DayWithDifferenceAndInvoice() {
+  return R"({"businessDate": "2014-11-12", "controlTotal": "100.01", "exportFolder": "export",
+         "postings": [{"exportAccountNumber": "3010", "amount": "100.00"}],
+         "invoices": [{"billNumber": 5001, "headerNumber": 1, "bookingNumber": 1,
+                       "paymentDays": 30, "invoiceDate": "2014-11-12"}]})";
+}
+
+TEST(WholeNight, ADatabaseFileThatIsNotThereFailsTheFooterAndTheHostSessionAndStaysAbsent) {
+  TempFolder temp;
+  fs::create_directories(temp.Join("conf"));
+  WriteConnectionFile(temp.Join("conf"), "missing.db");
+  WriteBytes(temp.Join("day.json"), DayWithDifferenceAndInvoice());
+
+  const Outcome run =
+      RunNightaudit({"run", "day.json", "--connection", temp.Join("conf/UserId.Sys")}, temp.Path());
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  // Each failure's log line names the file.
+  for (const std::string failure :
+       {"Cannot write RaindanceTarnholme Footer.", "Cannot open host session for RaindanceTarnholme."}) {
+    const std::size_t at = run.out.find(": " + failure + " - The database file \"");
+    ASSERT_NE(at, std::string::npos) << failure << "\n" << run.out;
+    const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_THAT(line, ::testing::EndsWith("missing.db\" does not exist"));
+  }
+  EXPECT_THAT(run.out, HasSubstr("False: WriteBookKeepingFooter\n"));
+  EXPECT_THAT(run.out, HasSubstr("False: OpenHostSession\n"));
+  EXPECT_THAT(run.out, HasSubstr("the invoice run stopped there"));
+  // Neither session made an empty database of it.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(fs::exists(temp.Join("conf/missing.db") + suffix)) << suffix;
+  }
+  // The postings themselves needed no database.
+  EXPECT_EQ(ReadBytes(temp.Join("export/PICB20141112.TXT")),
+            "A20141112\r\n" + Posting("3010", "", 0, "", 10000, '+'));
+}
+
+#if defined(RT_DB_WITH_SQLITE)
+TEST(WholeNight, ADatabaseLockedByAnotherProgramFailsEachSessionInTheLockTimeOut) {
+  TempFolder temp;
+  WriteSampleHotelDatabase(temp.Join("hotel.db"));
+  WriteConnectionFile(temp.Path(), "hotel.db");
+  WriteBytes(temp.Join("day.json"), DayWithDifferenceAndInvoice());
+  // Another program holds the whole file: no session can even read it.
+  std::unique_ptr<rt::db::Connection> holder = OpenHotelDatabase(temp.Join("hotel.db"));
+  auto& sqlite = dynamic_cast<rt::db::SqliteConnection&>(*holder);
+  sqlite.ExecuteNative(u"PRAGMA locking_mode = EXCLUSIVE");
+  sqlite.ExecuteNative(u"UPDATE Accounts SET AccountText = AccountText");
+
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome run =
+      RunNightaudit({"run", "day.json", "--connection", temp.Join("UserId.Sys")}, temp.Path());
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr(": Cannot write RaindanceTarnholme Footer. - Lock request time out period exceeded."));
+  EXPECT_THAT(run.out,
+              HasSubstr(": Cannot open host session for RaindanceTarnholme. - Lock request time out period exceeded."));
+  // Two sessions, each waiting its 2 s lock time-out, not 10 s.
+  EXPECT_GE(seconds.count(), 3.5) << run.out;
+  EXPECT_LT(seconds.count(), 14.0) << run.out;
+}
+#endif
 
 TEST(WholeNight, ADatabaseFileGetsAConnectionFileOfItsOwn) {
   TempFolder temp;

@@ -75,7 +75,7 @@ class OdbcSqliteTest : public ::testing::TestWithParam<Mode> {
   void SetUp() override {
     connection_ = CreateOdbcConnection();
     try {
-      connection_->Open(Params());
+      connection_->CreateOrOpen(Params());
     } catch (const DbError& e) {
 #if defined(_WIN32)
       // Wine reaches the host's unixODBC; without the SQLite ODBC driver of
@@ -355,8 +355,79 @@ TEST_P(OdbcSqliteSessionTest, ProceduresRunOnTheConnectionsSession) {
   EXPECT_EQ(CountGuests(), 1);
 }
 
+std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_P(OdbcSqliteSessionTest, TheLockTimeOutParameterHoldsFromTheConnectUntilSetLockTimeOut) {
+  // Another program holds the whole file: the connect cannot even read it.
+  connection_->Close();
+  auto holder = CreateOdbcConnection();
+  holder->Open(SqliteParams(folder_.Join("hotel.db"), Mode::kAsWritten));
+  holder->Execute(u"PRAGMA locking_mode = EXCLUSIVE");
+  holder->Execute(u"INSERT INTO Guests (Id, Name) VALUES (1, 'holds the file')");
+
+  ConnectionParams params = Params();
+  params.Set(kLockTimeoutParam, u"300");
+  auto waiter = CreateOdbcConnection();
+  auto start = std::chrono::steady_clock::now();
+  try {
+    waiter->Open(params);
+    ADD_FAILURE() << "opened a locked database";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.NativeCode(), 1222);
+    EXPECT_NE(std::string(e.what()).find(kLockTimeoutMessage), std::string::npos) << e.what();
+  }
+  // As long as the lock time-out, not failing at the first try.
+  EXPECT_GE(MillisecondsSince(start), 250);
+  EXPECT_LT(MillisecondsSince(start), 5000);
+  EXPECT_FALSE(waiter->Connected());
+  holder->Close();
+
+  // Connected, the first statement waits as long, before any SET LOCK_TIMEOUT.
+  waiter->Open(params);
+  connection_->Open(Params());
+  connection_->BeginTransaction(IsolationLevel::kReadUncommitted);
+  InsertGuest(2, u"holds the write lock");
+  start = std::chrono::steady_clock::now();
+  EXPECT_THROW(waiter->Execute(u"INSERT INTO Guests (Id, Name) VALUES (3, 'waits')"), DbError);
+  EXPECT_GE(MillisecondsSince(start), 250);
+  EXPECT_LT(MillisecondsSince(start), 5000);
+  // A later SET LOCK_TIMEOUT is the one waited for.
+  waiter->Execute(u"SET LOCK_TIMEOUT 1000");
+  start = std::chrono::steady_clock::now();
+  EXPECT_THROW(waiter->Execute(u"INSERT INTO Guests (Id, Name) VALUES (3, 'waits')"), DbError);
+  EXPECT_GE(MillisecondsSince(start), 900);
+  connection_->Rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, OdbcSqliteSessionTest, ::testing::Values(Mode::kSqliteDialect),
                          [](const ::testing::TestParamInfo<Mode>&) { return std::string("SqliteDialect"); });
+
+TEST(OdbcConnect, OpeningNeverCreatesTheDatabaseFileOfTheSqliteDialect) {
+  TempFolder folder;
+  const std::string file = folder.Join("hotel.db");
+  auto connection = CreateOdbcConnection();
+  try {
+    connection->Open(SqliteParams(file, Mode::kSqliteDialect));
+    FAIL() << "opened a database file that does not exist";
+  } catch (const DbError& e) {
+#if defined(_WIN32)
+    if (std::string(e.what()).find("does not exist") == std::string::npos) {
+      GTEST_SKIP() << "The SQLite ODBC driver cannot be reached through odbc32 here: " << e.what();
+    }
+#endif
+    EXPECT_EQ(std::string(e.what()), "The database file \"" + DriverSidePath(file) + "\" does not exist");
+  }
+  EXPECT_FALSE(connection->Connected());
+  EXPECT_FALSE(platform::testing::Exists(file));
+  // The explicit way creates it, empty; from then on it opens.
+  connection->CreateOrOpen(SqliteParams(file, Mode::kSqliteDialect));
+  connection->Execute(u"CREATE TABLE Guests (Id INTEGER)");
+  connection->Close();
+  connection->Open(SqliteParams(file, Mode::kSqliteDialect));
+  EXPECT_EQ(connection->Execute(u"SELECT COUNT(*) FROM Guests").rows.rows.at(0).at(0).AsInteger(), 0);
+}
 
 TEST(OdbcConnect, AnUnknownDriverFailsWithoutShowingTheConnectionString) {
   ConnectionParams params;

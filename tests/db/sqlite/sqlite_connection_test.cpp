@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+#include <string>
+
 #include "db/error.h"
 #include "db/sql_query.h"
 #include "tests/db/sqlite/sqlite_test_db.h"
@@ -23,6 +27,8 @@ std::int64_t Count(Connection& c, StringView table) {
 
 TEST(SqliteConnectionTest, OpensTheDatabaseFileInWalMode) {
   TempFolder folder;
+  // A database file as another program writes it, in SQLite's default mode.
+  testing::OpenDatabase(folder)->ExecuteNative(u"PRAGMA journal_mode = DELETE");
   auto connection = CreateConnection(u"SQLITE");
   EXPECT_EQ(connection->DriverName(), u"sqlite");
   EXPECT_FALSE(connection->Connected());
@@ -52,6 +58,44 @@ TEST(SqliteConnectionTest, UnknownDriversAndMissingDatabaseFail) {
   } catch (const DbError& e) {
     EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
   }
+}
+
+TEST(SqliteConnectionTest, OpeningNeverCreatesTheDatabaseFile) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"a missing file", folder.Join("hotel.db")},
+      {"a file in a missing folder", folder.Join("nowhere/hotel.db")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectionParams params = testing::DatabaseParams(folder);
+    params.Set(u"Database", FromUtf8(c.file));
+    SqliteConnection connection;
+    try {
+      connection.Open(params);
+      ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+      EXPECT_EQ(std::string(e.what()), "The database file \"" + c.file + "\" does not exist");
+    }
+    EXPECT_FALSE(connection.Connected());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      EXPECT_FALSE(platform::testing::Exists(c.file + suffix)) << suffix;
+    }
+  }
+  // The explicit way creates it, empty; from then on it opens.
+  testing::OpenDatabase(folder)->ExecuteNative(u"CREATE TABLE T (x INTEGER)");
+  SqliteConnection connection;
+  connection.Open(testing::DatabaseParams(folder));
+  EXPECT_EQ(Count(connection, u"T"), 0);
+  // An in-memory database is no file, and needs none.
+  ConnectionParams memory;
+  memory.Set(u"Database", u":memory:");
+  SqliteConnection inMemory;
+  inMemory.Open(memory);
+  EXPECT_EQ(inMemory.Execute(u"SELECT 1").rows.rows.at(0).at(0).AsInteger(), 1);
 }
 
 TEST(SqliteConnectionTest, DeclaredColumnTypesDecideTheFieldTypes) {
@@ -211,6 +255,119 @@ TEST(SqliteConnectionTest, AWriterWaitsNoLongerThanTheLockTimeOut) {
   EXPECT_EQ(waiter->Execute(u"SELECT x FROM N").rows.rows.at(0).at(0).AsInteger(), 1);
   holder->Commit();
   EXPECT_EQ(waiter->Execute(u"UPDATE N SET x = 3").rowsAffected, 1);
+}
+
+// A connection that holds the whole database file: no other connection can
+// even read it until the holder goes.
+std::unique_ptr<SqliteConnection> HoldExclusively(const TempFolder& folder, bool wal) {
+  auto holder = testing::OpenDatabase(folder);
+  holder->ExecuteNative(u"CREATE TABLE N (x INTEGER)");
+  if (wal) {
+    holder->ExecuteNative(u"PRAGMA locking_mode = EXCLUSIVE");
+    holder->ExecuteNative(u"INSERT INTO N VALUES (1)");
+  } else {
+    holder->ExecuteNative(u"PRAGMA journal_mode = DELETE");
+    holder->ExecuteNative(u"BEGIN EXCLUSIVE");
+  }
+  return holder;
+}
+
+std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(SqliteConnectionTest, ADatabaseLockedBeforeTheConnectFailsInTheConnectionsLockTimeOut) {
+  const struct {
+    const char* name;
+    bool wal;
+  } locks[] = {
+      {"exclusive locking mode and a write, WAL", true},
+      {"BEGIN EXCLUSIVE, rollback journal", false},
+  };
+  for (const auto& lock : locks) {
+    SCOPED_TRACE(lock.name);
+    TempFolder folder;
+    auto holder = HoldExclusively(folder, lock.wal);
+    ConnectionParams params = testing::DatabaseParams(folder);
+    params.Set(kLockTimeoutParam, u"300");
+    SqliteConnection waiter;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      waiter.Open(params);
+      ADD_FAILURE() << "opened a locked database";
+    } catch (const DbError& e) {
+      EXPECT_STREQ(e.what(), kLockTimeoutMessage);
+      EXPECT_EQ(e.NativeCode(), 1222);
+    }
+    // It waited for the lock, as long as the lock time-out, not the 10 s
+    // the set-up waits without one.
+    const std::int64_t waited = MillisecondsSince(start);
+    EXPECT_GE(waited, 250);
+    EXPECT_LT(waited, 5000);
+    EXPECT_FALSE(waiter.Connected());
+
+    holder.reset();
+    waiter.Open(params);
+    EXPECT_EQ(Count(waiter, u"N"), lock.wal ? 1 : 0);
+  }
+}
+
+TEST(SqliteConnectionTest, TheLockTimeOutParameterHoldsUntilSetLockTimeOut) {
+  const struct {
+    const char16_t* parameter;  // none: absent
+    int sessionTimeout;
+    std::int64_t busyTimeout;
+  } cases[] = {
+      {nullptr, -1, INT_MAX},  // the server's default: no limit
+      {u"300", 300, 300},
+      {u"0", 0, 0},
+      {u"-1", -1, INT_MAX},
+      {u"99999999999", INT_MAX, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter != nullptr ? ToUtf8(c.parameter) : "absent");
+    TempFolder folder;
+    ConnectionParams params = testing::DatabaseParams(folder);
+    if (c.parameter != nullptr) params.Set(u"LOCKTIMEOUT", c.parameter);
+    SqliteConnection connection;
+    connection.CreateOrOpen(params);
+    EXPECT_EQ(connection.Session().LockTimeout(), c.sessionTimeout);
+    EXPECT_EQ(connection.ExecuteNative(u"PRAGMA busy_timeout").rows.rows.at(0).at(0).AsInteger(), c.busyTimeout);
+    connection.Execute(u"SET LOCK_TIMEOUT 1000");
+    EXPECT_EQ(connection.Session().LockTimeout(), 1000);
+    EXPECT_EQ(connection.ExecuteNative(u"PRAGMA busy_timeout").rows.rows.at(0).at(0).AsInteger(), 1000);
+  }
+  for (const char16_t* bad : {u"", u"2 s", u"-", u"12ms"}) {
+    SCOPED_TRACE(ToUtf8(bad));
+    TempFolder folder;
+    ConnectionParams params = testing::DatabaseParams(folder);
+    params.Set(kLockTimeoutParam, bad);
+    SqliteConnection connection;
+    try {
+      connection.CreateOrOpen(params);
+      ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+      EXPECT_STREQ(e.what(), "The connection's LockTimeout parameter is not a whole number of milliseconds");
+    }
+    EXPECT_FALSE(connection.Connected());
+  }
+
+  // A writer that waits: as long as the later SET LOCK_TIMEOUT says, not as
+  // the connect's.
+  TempFolder folder;
+  auto holder = testing::OpenDatabase(folder);
+  holder->ExecuteNative(u"CREATE TABLE N (x INTEGER)");
+  ConnectionParams params = testing::DatabaseParams(folder);
+  params.Set(kLockTimeoutParam, u"50");
+  SqliteConnection waiter;
+  waiter.Open(params);
+  waiter.Execute(u"SET LOCK_TIMEOUT 1000");
+  holder->BeginTransaction(IsolationLevel::kReadUncommitted);
+  holder->Execute(u"INSERT INTO N VALUES (1)");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(waiter.Execute(u"INSERT INTO N VALUES (2)"), DbError);
+  EXPECT_GE(MillisecondsSince(start), 900);
+  holder->Rollback();
 }
 
 TEST(SqliteConnectionTest, AReadingTransactionDoesNotBlockWriters) {

@@ -18,9 +18,10 @@ inline ConnectionParams DatabaseParams(const platform::testing::TempFolder& fold
   return params;
 }
 
+// The folder's database, created empty by the first connection.
 inline std::unique_ptr<SqliteConnection> OpenDatabase(const platform::testing::TempFolder& folder) {
   auto connection = std::make_unique<SqliteConnection>();
-  connection->Open(DatabaseParams(folder));
+  connection->CreateOrOpen(DatabaseParams(folder));
   return connection;
 }
 

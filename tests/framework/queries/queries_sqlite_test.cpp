@@ -17,6 +17,10 @@ class QueriesOnSqliteTest : public ::testing::Test {
     params.Add(String(kParamDriver) + u"=sqlite");
     params.Add(u"Database=" + FromUtf8(folder.Join("hotel.db")));
     state.SetupConnection(u"1", params, false, 2000);
+    // A state's connect never creates the database.
+    db::ConnectionParams create;
+    create.Set(u"Database", FromUtf8(folder.Join("hotel.db")));
+    db::CreateConnection(u"sqlite")->CreateOrOpen(create);
     state.SetConnected(true);
     state.Execute(
         u"CREATE TABLE Accounts (PK_Account INTEGER PRIMARY KEY AUTOINCREMENT, AccountNumber VARCHAR(10), "

@@ -68,6 +68,15 @@ inline TNameValueList BackendParams(const Backend& backend, const std::string& f
   return params;
 }
 
+// Creates the database file of a backend, empty, unless it is there: a
+// state's connect never creates one.
+inline void CreateDatabase(const Backend& backend, const std::string& file) {
+  const TNameValueList list = BackendParams(backend, file);
+  db::ConnectionParams params;
+  for (std::size_t i = 0; i < list.Count(); ++i) params.Set(list.Name(i), list.ValueFromIndex(i));
+  db::CreateConnection(backend.driver)->CreateOrOpen(params);
+}
+
 // The connection file of a test installation for a backend.
 inline std::string ConnectionFileText(const Backend& backend, const std::string& file) {
   std::string text = "[Database]\r\nServerName=localhost\r\nDatabaseName=" + ToUtf8(BackendParams(backend, file).Value(u"Database")) +

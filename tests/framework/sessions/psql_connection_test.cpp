@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class AdapterTest : public ::testing::TestWithParam<Backend> {
     state_ = std::make_unique<TPSQLConnection>(std::move(connection));
     state_->SetupConnection(u"0", params_, false, 2000);
     try {
+      testing::CreateDatabase(GetParam(), folder_.Join("hotel.db"));
       state_->SetConnected(true);
     } catch (const db::DbError& e) {
 #if defined(_WIN32)
@@ -204,6 +206,46 @@ TEST_P(AdapterTest, TheLockTimeOutPropertySendsItsStatement) {
   EXPECT_EQ(recorder_->statements, (std::vector<String>{u"/*TPSQLConnection.SetLockTimeOut*/SET LOCK_TIMEOUT 150"}));
 }
 
+#if defined(RT_TEST_WITH_ODBC)
+// Another program's connection that holds the whole database file, so that a
+// connect cannot even read it: statements as written, straight to SQLite.
+std::unique_ptr<db::Connection> HoldDatabaseFile(const std::string& file) {
+  db::ConnectionParams params;
+  params.Set(u"OdbcDriver", u"SQLite3");
+  params.Set(u"HostName", u"localhost");
+  params.Set(u"Database", testing::DriverSidePath(file));
+  std::unique_ptr<db::Connection> holder = db::CreateConnection(u"odbc");
+  holder->Open(params);
+  holder->Execute(u"PRAGMA locking_mode = EXCLUSIVE");
+  holder->Execute(u"INSERT INTO Guests VALUES (1, 'holds the file')");
+  return holder;
+}
+
+TEST_P(AdapterTest, ADatabaseLockedBeforeTheConnectFailsInTheSessionsLockTimeOut) {
+  state_->SetConnected(false);
+  std::unique_ptr<db::Connection> holder = HoldDatabaseFile(folder_.Join("hotel.db"));
+  TPSQLConnection state;
+  state.SetupConnection(u"1", params_, false, 2000);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    state.SetConnected(true);
+    ADD_FAILURE() << "connected to a locked database";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.NativeCode(), 1222);
+    EXPECT_NE(std::string(e.what()).find(db::kLockTimeoutMessage), std::string::npos) << e.what();
+  }
+  // The session's 2 s, not the driver's own set-up wait.
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited.count(), 1500);
+  EXPECT_LT(waited.count(), 8000);
+  EXPECT_FALSE(state.Connected());
+
+  holder.reset();
+  state.SetConnected(true);
+  EXPECT_EQ(state.Execute(u"DELETE FROM Guests"), 1);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Drivers, AdapterTest, ::testing::ValuesIn(testing::Backends()),
                          [](const ::testing::TestParamInfo<Backend>& param) { return std::string(param.param.name); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AdapterTest);
@@ -213,6 +255,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AdapterTest);
 #if defined(RT_DB_WITH_SQLITE)
 TEST(AdapterDriverTest, TheDriverParameterChoosesTheConnection) {
   TempFolder folder;
+  testing::CreateDatabase({"Embedded", u"sqlite"}, folder.Join("hotel.db"));
   TPSQLConnection state;
   state.SetupConnection(u"0", testing::BackendParams({"Embedded", u"sqlite"}, folder.Join("hotel.db")), false, 2000);
   state.SetConnected(true);

@@ -65,6 +65,7 @@ class StateCollectionTest : public ::testing::TestWithParam<Backend>, protected 
     WriteBytes(file, testing::ConnectionFileText(GetParam(), folder_.Join("hotel.db")));
     States().Init(TPoolType::ptNormal, FromUtf8(file), u"");
     try {
+      testing::CreateDatabase(GetParam(), folder_.Join("hotel.db"));
       TXState& probe = TXState::Get(u"Setup");
       probe.Execute(u"CREATE TABLE Guests (Id INTEGER, Name VARCHAR(30))");
       TXState::Drop(&probe, false);
