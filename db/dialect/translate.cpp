@@ -91,7 +91,11 @@ void Splice(Tokens& t, std::size_t begin, std::size_t end, Tokens replacement) {
 // the removal would otherwise glue two words together. Gives the index where
 // the text continues.
 std::size_t RemoveClause(Tokens& t, std::size_t first, std::size_t last) {
+  const std::size_t clause = first;
   while (first > 0 && t[first - 1].kind == TokenKind::kSpace) --first;
+  // The line end after a line comment stays: without it the comment would
+  // run on over the rest of the statement.
+  if (first < clause && first > 0 && t[first - 1].kind == TokenKind::kLineComment) ++first;
   t.erase(t.begin() + static_cast<std::ptrdiff_t>(first), t.begin() + static_cast<std::ptrdiff_t>(last + 1));
   if (first > 0 && first < t.size()) {
     const Token& before = t[first - 1];
@@ -277,11 +281,18 @@ void RewriteFunctions(StringView tsql, Tokens& t) {
   }
 }
 
-// N'...' is SQLite's '...': its texts are Unicode throughout.
+// N'...' is SQLite's '...': its texts are Unicode throughout. A literal
+// right after another keeps a blank between them, or the two would read as
+// one literal with a quote inside.
 void RewriteLiterals(Tokens& t) {
-  for (auto& token : t)
-    if (token.kind == TokenKind::kString && !token.text.empty() && token.text.front() != u'\'')
-      token.text.erase(0, 1);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != TokenKind::kString || t[i].text.empty() || t[i].text.front() == u'\'') continue;
+    t[i].text.erase(0, 1);
+    if (i > 0 && t[i - 1].kind == TokenKind::kString) {
+      t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), Space());
+      ++i;
+    }
+  }
 }
 
 // "+" joins texts on the server; SQLite's "+" only adds numbers. Where a
@@ -382,7 +393,8 @@ bool IsKnownServerValue(const String& upperName) {
 
 // Parameters and server values become the numbered markers ?1, ?2, ...
 void NumberMarkers(StringView tsql, Tokens& t, std::vector<String>& markers) {
-  for (auto& token : t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    Token& token = t[i];
     String marker;
     if (token.IsSymbol(u"::")) {
       token.text = u":";  // the framework's way of writing a colon
@@ -398,6 +410,11 @@ void NumberMarkers(StringView tsql, Tokens& t, std::vector<String>& markers) {
     }
     markers.push_back(marker);
     token = Make(TokenKind::kSymbol, u"?" + FromAscii(std::to_string(markers.size())));
+    // A number right after the marker ("GETDATE()4") would become part of
+    // the marker's own number.
+    if (i + 1 < t.size() && t[i + 1].kind == TokenKind::kNumber) {
+      t.insert(t.begin() + static_cast<std::ptrdiff_t>(i + 1), Space());
+    }
   }
 }
 

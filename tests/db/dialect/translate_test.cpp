@@ -107,6 +107,12 @@ const Rewrite kRewrites[] = {
      u"SELECT 'WITH (NOLOCK)' AS t, [dbo.x], \"TOP 1\", 'a:b' FROM A -- WITH (NOLOCK) dbo.x\r\n/* ISNULL( :p */",
      {}},
     {"colon written twice", u"SELECT '12' || '::' AS t, 1 AS x::y", u"SELECT '12' || '::' AS t, 1 AS x:y", {}},
+    {"hint after a line comment", u"DELETE FROM Accounts -- old rows\r\nWITH (ROWLOCK) WHERE AccountNumber = :n",
+     u"DELETE FROM Accounts -- old rows\r\n WHERE AccountNumber = ?1", {u"n"}},
+    {"bare hint after a line comment", u"SELECT * FROM Accounts --\n(NOLOCK) WHERE AccountType = 7",
+     u"SELECT * FROM Accounts --\n WHERE AccountType = 7", {}},
+    {"unicode literal right after a literal", u"SELECT 'a'N'b'", u"SELECT 'a' 'b'", {}},
+    {"server value right before a number", u"SELECT GETDATE()4", u"SELECT ?1 4", {u"GETDATE()"}},
 };
 
 TEST(TranslateTest, RewritesEveryStatementShapeExactly) {
