@@ -359,7 +359,8 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Syntax errors, and numbers beyond a double ("1e400") as well.
     throw DayInputError({sourceName + ": " + WithoutJsonPrefix(e.what())});
   }
 

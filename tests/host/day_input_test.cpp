@@ -457,6 +457,14 @@ TEST(DayInput, BrokenJsonNamesTheFileAndWhere) {
   EXPECT_THAT(problems[0], HasSubstr("line 2"));
 }
 
+TEST(DayInput, ANumberBeyondADoubleNamesTheFile) {
+  const std::vector<std::string> problems = ProblemsOf(
+      R"({"businessDate": "2014-11-30", "controlTotal": 1e400, "exportFolder": "out", "postings": []})");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0], StartsWith("day.json: "));
+  EXPECT_THAT(problems[0], HasSubstr("1e400"));
+}
+
 TEST(DayInput, ARelativeExportFolderBelongsToTheDayFilesFolder) {
   rt::platform::testing::TempFolder temp;
   std::filesystem::create_directories(temp.Join("days"));
