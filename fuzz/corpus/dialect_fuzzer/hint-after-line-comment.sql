@@ -1,0 +1,2 @@
+DELETE FROM Accounts -- old rows
+WITH (ROWLOCK) WHERE AccountNumber = :n
