@@ -85,6 +85,7 @@ class ExportDatabaseTest : public ExportTest {
     platform::testing::WriteBytes(Installation().Join("UserId.Sys"),
                framework::testing::ConnectionFileText(BuildBackend(), DatabaseFile()));
     try {
+      framework::testing::CreateDatabase(BuildBackend(), DatabaseFile());
       framework::FrameworkUnits().Start();
       database_ = std::make_unique<Database>();
       database_->Recreate(SchemaOf(u"Accounts"), SchemaOf(u"Transactions"));
