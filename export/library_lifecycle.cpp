@@ -5,6 +5,7 @@
 #include "export/running_sum.h"
 #include "framework/framework_units.h"
 #include "platform/env.h"
+#include "platform/secrets.h"
 #include "tools/wait.h"
 
 namespace rt::exporting {
@@ -33,6 +34,7 @@ namespace {
 struct LibraryLifetime {
   LibraryLifetime() {
     rt::platform::SystemEnv();
+    rt::platform::PrepareSecretStore();
     rt::exporting::PrepareExportFiles();
     rt::exporting::PrepareHostSessions();
     // The export module is the last unit: it starts after the framework at

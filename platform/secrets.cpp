@@ -1,6 +1,7 @@
 #include "platform/secrets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -38,15 +39,31 @@ void Cover(std::vector<bool>& covered, std::size_t from, std::size_t to) {
             true);
 }
 
+// Set once the store is gone (at unload or exit): later calls remember
+// nothing and mask only what the password keys show.
+std::atomic<bool> g_storeGone{false};
+
 struct Registry {
   std::mutex lock;
   std::vector<String> values;
+
+  Registry() = default;
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+  ~Registry() {
+    g_storeGone = true;
+    // The memory goes back to the allocator without the passwords in it.
+    for (String& value : values) std::fill(value.begin(), value.end(), u'\0');
+  }
 };
 
-Registry& Secrets() {
-  // Never destroyed: the library still logs while its static objects go.
-  static Registry* registry = new Registry();
-  return *registry;
+// Destroyed with the library's other static objects: one kept for ever would
+// be lost memory once the library is unloaded. The library creates it at
+// load (PrepareSecretStore), so that it outlives the unload's own logging.
+Registry* Secrets() {
+  if (g_storeGone) return nullptr;
+  static Registry registry;
+  return &registry;
 }
 
 }  // namespace
@@ -116,21 +133,23 @@ String MaskSecretText(StringView text, const std::vector<String>& secrets, Strin
   return masked;
 }
 
+void PrepareSecretStore() noexcept { Secrets(); }
+
 void RememberSecret(StringView value) {
   if (std::none_of(value.begin(), value.end(), [](char16_t c) { return c > u' '; })) return;
-  Registry& registry = Secrets();
-  const std::lock_guard<std::mutex> guard(registry.lock);
-  if (std::find(registry.values.begin(), registry.values.end(), value) == registry.values.end()) {
-    registry.values.emplace_back(value);
+  Registry* registry = Secrets();
+  if (registry == nullptr) return;
+  const std::lock_guard<std::mutex> guard(registry->lock);
+  if (std::find(registry->values.begin(), registry->values.end(), value) == registry->values.end()) {
+    registry->values.emplace_back(value);
   }
 }
 
 String MaskKnownSecrets(StringView text, StringView mask) {
   std::vector<String> secrets;
-  {
-    Registry& registry = Secrets();
-    const std::lock_guard<std::mutex> guard(registry.lock);
-    secrets = registry.values;
+  if (Registry* registry = Secrets()) {
+    const std::lock_guard<std::mutex> guard(registry->lock);
+    secrets = registry->values;
   }
   return MaskSecretText(text, secrets, mask);
 }

@@ -35,7 +35,13 @@ std::vector<String> SecretForms(StringView value);
 // otherwise it runs to the next ";" or line break.
 String MaskSecretText(StringView text, const std::vector<String>& secrets, StringView mask);
 
-// Remembers a secret for MaskKnownSecrets, for the rest of the process. A
+// Creates the store of remembered secrets now, so that it is destroyed only
+// after whatever is created later: the library calls this at load, so that
+// its unload still masks. Its first use creates it too; once it is
+// destroyed, nothing more is remembered.
+void PrepareSecretStore() noexcept;
+
+// Remembers a secret for MaskKnownSecrets, for the rest of the load. A
 // value without a visible character is not remembered: masking every blank
 // of every message would hide nothing and spoil them all.
 void RememberSecret(StringView value);
