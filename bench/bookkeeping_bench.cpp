@@ -41,7 +41,8 @@ void RemoveExportFolder() {
   if (ExportFolder().empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(ExportFolder(), ec);
-  if (ec) std::fprintf(stderr, "bookkeeping_bench: cannot remove %s: %s\n", ExportFolder().c_str(), ec.message().c_str());
+  if (ec)
+    std::fprintf(stderr, "bookkeeping_bench: cannot remove %s: %s\n", ExportFolder().c_str(), ec.message().c_str());
 }
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -101,29 +102,31 @@ const Tables& PostingTables() {
         {ShortString("3070"), ShortString("30700"), ShortString("Konferens lokalhyra")},
         {ShortString("1510"), ShortString("1510"), ShortString("Kundfordringar f\xF6retag")},
         {ShortString("1581"), ShortString("1581"), ShortString("Kortbetalningar")},
-        {ShortString("2611"), ShortString("2611"), ShortString("Utg\xE5" "ende moms 25%")},
+        {ShortString("2611"), ShortString("2611"),
+         ShortString("Utg\xE5"
+                     "ende moms 25%")},
         {ShortString("3740"), ShortString("3740"), ShortString("\xD6resavrundning")},
         // Longer than the 30 characters of the field, so the line cuts it.
         {ShortString("3053"), ShortString("3053"), ShortString("Sm\xF6rg\xE5sbord och frukostbuff\xE9 helg")},
     };
     t.departments = {
-        {ShortString("10"), ShortString("10")},   {ShortString("20"), ShortString("20")},
-        {ShortString("21"), ShortString("210")},  {ShortString("30"), ShortString("3000")},
+        {ShortString("10"), ShortString("10")},  {ShortString("20"), ShortString("20")},
+        {ShortString("21"), ShortString("210")}, {ShortString("30"), ShortString("3000")},
         {ShortString("40"), ShortString("")},
     };
     t.projectCodes = {0, 0, 0, 7, 1100, 21345, 456789};
     // Room nights, meals, VAT shares with four decimals, payments and refunds.
     t.amounts = {
-        12'500'000,  // 1 250.00
-        895'000,     // 89.50
-        1'339'286,   // 133.9286, the VAT share of 1 250.00 at 12 %
-        -43'500'000, // -4 350.00
-        123'400,     // 12.34
-        2'456'789,   // 245.6789
-        -1'000'000,  // -100.00
-        300,         // 0.03
-        -17'201,     // -1.7201
-        987'654'321, // 98 765.4321
+        12'500'000,   // 1 250.00
+        895'000,      // 89.50
+        1'339'286,    // 133.9286, the VAT share of 1 250.00 at 12 %
+        -43'500'000,  // -4 350.00
+        123'400,      // 12.34
+        2'456'789,    // 245.6789
+        -1'000'000,   // -100.00
+        300,          // 0.03
+        -17'201,      // -1.7201
+        987'654'321,  // 98 765.4321
     };
     return t;
   }();
@@ -201,8 +204,7 @@ void BM_LibraryExport(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kPostings);
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kHeader.size() + kPostings * kRecordBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kHeader.size() + kPostings * kRecordBytes));
 }
 
 // ---- the bare writer --------------------------------------------------------
@@ -230,11 +232,14 @@ void CloseFile(int fd) {
 }
 
 // The last n bytes of text, as a right-aligned field of width n keeps them.
-std::string_view Tail(std::string_view text, std::size_t n) { return text.size() > n ? text.substr(text.size() - n) : text; }
+std::string_view Tail(std::string_view text, std::size_t n) {
+  return text.size() > n ? text.substr(text.size() - n) : text;
+}
 
 // Hundredths of the amount, rounded half to even; the mix holds no exact halves.
 unsigned long long Hundredths(std::int64_t amount) {
-  const std::uint64_t magnitude = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
+  const std::uint64_t magnitude =
+      amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
   std::uint64_t q = magnitude / 100;
   const std::uint64_t r = magnitude % 100;
   if (r > 50 || (r == 50 && (q & 1) != 0)) ++q;
@@ -253,11 +258,11 @@ void FormatRecord(char (&out)[kLineBuffer], const Posting& p) {
   const std::string_view account = Tail(p.account->exportNumber.Text(), 5);
   const std::string_view department = Tail(p.department->exportNumber.Text(), 5);
   const std::string_view text = p.account->text.Text();
-  const int written = std::snprintf(out, sizeof out, "21%5.*s%5.*s%.1s%5.*s%9s%-30.*s%015llu%cHO\r\n",
-                static_cast<int>(account.size()), account.data(), static_cast<int>(department.size()),
-                department.data(), project, rest, project + 1, "",
-                static_cast<int>(text.size() < 30 ? text.size() : 30), text.data(), Hundredths(p.amount),
-                p.amount > 0 ? '+' : '-');
+  const int written =
+      std::snprintf(out, sizeof out, "21%5.*s%5.*s%.1s%5.*s%9s%-30.*s%015llu%cHO\r\n", static_cast<int>(account.size()),
+                    account.data(), static_cast<int>(department.size()), department.data(), project, rest, project + 1,
+                    "", static_cast<int>(text.size() < 30 ? text.size() : 30), text.data(), Hundredths(p.amount),
+                    p.amount > 0 ? '+' : '-');
   if (written != static_cast<int>(kRecordBytes)) Fail("a posting does not fit a 75-character record");
 }
 
@@ -276,7 +281,8 @@ void MinimalRun(const std::string& path, const std::vector<Posting>& postings) {
 void PrecomputedRun(const std::string& path, const std::string& bytes) {
   const int fd = OpenReplacing(path);
   WriteAll(fd, bytes.data(), kHeader.size());
-  for (std::size_t at = kHeader.size(); at < bytes.size(); at += kRecordBytes) WriteAll(fd, bytes.data() + at, kRecordBytes);
+  for (std::size_t at = kHeader.size(); at < bytes.size(); at += kRecordBytes)
+    WriteAll(fd, bytes.data() + at, kRecordBytes);
   CloseFile(fd);
 }
 
@@ -295,8 +301,7 @@ void BM_MinimalWriter(benchmark::State& state) {
   const std::string path = MinimalFilePath();
   for (auto _ : state) MinimalRun(path, postings);
   state.SetItemsProcessed(state.iterations() * kPostings);
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(kHeader.size() + kPostings * kRecordBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kHeader.size() + kPostings * kRecordBytes));
 }
 
 void BM_MinimalWriterPrecomputed(benchmark::State& state) {

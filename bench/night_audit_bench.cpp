@@ -277,8 +277,8 @@ std::int64_t Integer(const json& object, const char* name) {
   return it == object.end() ? 0 : it->get<std::int64_t>();
 }
 
-void PostingRecord(std::string& line, std::string_view account, std::string_view department,
-                   std::int64_t projectCode, std::string_view text, std::int64_t amount, std::int64_t rounded) {
+void PostingRecord(std::string& line, std::string_view account, std::string_view department, std::int64_t projectCode,
+                   std::string_view text, std::int64_t amount, std::int64_t rounded) {
   char digits[32];
   line.assign("21");
   Right(line, account, 5, ' ');
@@ -542,7 +542,8 @@ void WriteDatabase(const fs::path& file, const Sizes& sizes) {
        "(3020, 'Restaurang', 1, 'RES', '3020', 210, NULL, '0'),"
        "(3040, 'Konferens', 1, 'KON', '3040', 310, 12345, '0'),"
        "(3739, 'Öresavrundning (gammal)', 7, 'ORG', '3739', 110, NULL, '1'),"
-       "(" + std::to_string(kDifferenceAccount) + ", 'Öresavrundning', 7, 'ORE', NULL, NULL, NULL, '0')");
+       "(" +
+           std::to_string(kDifferenceAccount) + ", 'Öresavrundning', 7, 'ORE', NULL, NULL, NULL, '0')");
 
   Statement insert(db,
                    "INSERT INTO Transactions (AccountNumber, ChargedWithCard, CurrencyNumber, DateStamp, Debit, "
@@ -551,10 +552,21 @@ void WriteDatabase(const fs::path& file, const Sizes& sizes) {
                    "PriceOverwrite, RealDateTimeforTransaction, ShowOnBillFlag, TextOverwrite, UserIDNumber, "
                    "VATValue, WareNumber) VALUES (3010, 0, 1, '2014-11-28 10:00:00', 1, 1, ?1, ?2, 1, ?1, ?3, ?2, "
                    "?4, ?5, ?6, '2014-11-28 10:00:00', ?7, ?8, 1, ?9, 1)");
-  static const char* const kTexts[] = {
-      "Logi enkelrum", "Logi dubbelrum 26/11-28/11", "Frukost", "Lunch", "Middag", "Tidning", "Parkering",
-      "Rabatt stamkund", "Bar & café", "Minibar", "Konferenspaket Höstmöte, heldag med lunch och kaffe",
-      "Tvätt", "Bastu och relax", "Övrigt", "Ändrad bokning, avgift enligt villkor för ombokning"};
+  static const char* const kTexts[] = {"Logi enkelrum",
+                                       "Logi dubbelrum 26/11-28/11",
+                                       "Frukost",
+                                       "Lunch",
+                                       "Middag",
+                                       "Tidning",
+                                       "Parkering",
+                                       "Rabatt stamkund",
+                                       "Bar & café",
+                                       "Minibar",
+                                       "Konferenspaket Höstmöte, heldag med lunch och kaffe",
+                                       "Tvätt",
+                                       "Bastu och relax",
+                                       "Övrigt",
+                                       "Ändrad bokning, avgift enligt villkor för ombokning"};
   static const int kRates[] = {25, 12, 12, 6, 0};
   Random random(20141128);
   int number = 0;
@@ -589,8 +601,14 @@ void WriteDayFile(const fs::path& file, const Sizes& sizes) {
   static const char* const kAccounts[] = {"3010", "3020", "3030", "3040", "1910", "1930", "2611", "2621", "1234567"};
   static const char* const kDepartments[] = {"110", "210", "220", "310", "", "987654"};
   static const int kProjects[] = {0, 0, 0, 12345, 7, -42, 1234567};
-  static const char* const kAccountTexts[] = {"Logi", "Restaurang", "Bar & café", "Konferens", "Kassa",
-                                              "Bank", "Utgående moms 25 %", "Öresavrundning",
+  static const char* const kAccountTexts[] = {"Logi",
+                                              "Restaurang",
+                                              "Bar & café",
+                                              "Konferens",
+                                              "Kassa",
+                                              "Bank",
+                                              "Utgående moms 25 %",
+                                              "Öresavrundning",
                                               "Försäljning av presentkort och värdebevis"};
   static const char* const kFirstNames[] = {"Anna", "Björn", "Åsa", "Erik", "Märta", "Örjan", "Lena", ""};
   static const char* const kLastNames[] = {"Lindqvist", "Åberg", "Nordström", "Ek", "Söderberg-Wallin"};
@@ -598,8 +616,8 @@ void WriteDayFile(const fs::path& file, const Sizes& sizes) {
                                          "Kungsträdgårdsgatan 123, lägenhet 1102, 3 tr"};
   static const char* const kPostal[] = {"12345", "123 45", "", "9"};
   static const char* const kCities[] = {"Tarnholme", "Göteborg", "Malmö", "Örnsköldsvik"};
-  static const char* const kIdentities[] = {"500101-1234", "19500101-1234", "", "140101-1234/2", "(55)0101 1234",
-                                            "5501011234"};
+  static const char* const kIdentities[] = {"500101-1234",   "19500101-1234", "",
+                                            "140101-1234/2", "(55)0101 1234", "5501011234"};
   static const int kPaymentDays[] = {10, 15, 30, 60};
 
   Random random(1128);
@@ -780,8 +798,9 @@ bool SameBytes(const fs::path& ours, const fs::path& baseline, std::ostream& err
       offset += i;
       err << "MISMATCH " << baseline.filename().string() << ": the library's file (" << fs::file_size(ours)
           << " bytes) and the baseline's (" << fs::file_size(baseline) << " bytes) differ from byte " << offset
-          << ", line " << line << " (column " << offset - lineStart + 1 << ")\n  library:  "
-          << Shown(LineAt(ours, lineStart)) << "\n  baseline: " << Shown(LineAt(baseline, lineStart)) << "\n";
+          << ", line " << line << " (column " << offset - lineStart + 1
+          << ")\n  library:  " << Shown(LineAt(ours, lineStart))
+          << "\n  baseline: " << Shown(LineAt(baseline, lineStart)) << "\n";
       return false;
     }
     if (gotA == 0) return true;
@@ -827,10 +846,10 @@ int Bench(const Sizes& sizes, const std::optional<fs::path>& givenFolder, int ru
   const fs::path database = folder / "hotel.db", dayFile = folder / "day.json";
   std::cout << "Night in " << folder.string() << ": " << sizes.postings << " postings, " << sizes.invoices
             << " invoices x " << sizes.rows << " item rows (+3 not exported each)\n";
-  const Measure generated = RunChild({SelfPath().string(), "generate", "--folder", folder.string(), "--postings",
-                                      std::to_string(sizes.postings), "--invoices", std::to_string(sizes.invoices),
-                                      "--rows", std::to_string(sizes.rows)},
-                                     folder, folder / "generate.out");
+  const Measure generated = RunChild(
+      {SelfPath().string(), "generate", "--folder", folder.string(), "--postings", std::to_string(sizes.postings),
+       "--invoices", std::to_string(sizes.invoices), "--rows", std::to_string(sizes.rows)},
+      folder, folder / "generate.out");
   if (!Succeeded(generated)) {
     std::cerr << "generating the night failed (" << Describe(generated) << "):\n" << ReadAll(folder / "generate.out");
     return 1;
@@ -848,8 +867,9 @@ int Bench(const Sizes& sizes, const std::optional<fs::path>& givenFolder, int ru
   const std::string stamp = CivilFromDays(ParseDate(kBusinessDate));
   const std::vector<std::string> oursArgs = {nightaudit.string(), "run", dayFile.string(), "--database",
                                              database.string()};
-  const std::vector<std::string> baselineArgs = {SelfPath().string(), "baseline", dayFile.string(), "--database",
-                                                 database.string(), "--out", (folder / "baseline").string()};
+  const std::vector<std::string> baselineArgs = {
+      SelfPath().string(),           "baseline", dayFile.string(), "--database", database.string(), "--out",
+      (folder / "baseline").string()};
   Series ours, baseline;
   for (int run = 0; run < runs; ++run) {
     // Alternating spreads the machine's other load over both sides.

@@ -47,8 +47,8 @@ struct Installation {
     sqlite3_close(db);
 
     rt::framework::TPoolableUnitController::Initialization();
-    rt::framework::StateCollection()->Init(rt::framework::TPoolType::ptNormal,
-                                           rt::FromUtf8(folder + "/UserId.Sys"), u"");
+    rt::framework::StateCollection()->Init(rt::framework::TPoolType::ptNormal, rt::FromUtf8(folder + "/UserId.Sys"),
+                                           u"");
   }
   ~Installation() {
     rt::framework::TPoolableUnitController::Finalization();

@@ -16,8 +16,8 @@ namespace rt::db {
 using TDateTime = double;
 
 enum class FieldType : std::uint8_t {
-  kUnknown,   // not declared: the value decides (a NULL parameter of no type)
-  kInteger,   // up to 64 bits
+  kUnknown,  // not declared: the value decides (a NULL parameter of no type)
+  kInteger,  // up to 64 bits
   kFloat,
   kCurrency,  // fixed point with four decimals (decimal, money)
   kText,
@@ -42,13 +42,13 @@ class Value {
 
   // Conversions of a field: a text that does not read as the asked type
   // throws ConversionError naming the value.
-  String AsString() const;            // dates as "yyyy-mm-dd hh:nn:ss" (milliseconds when not zero)
-  std::int64_t AsInteger() const;     // a float is rounded to the nearest integer
+  String AsString() const;         // dates as "yyyy-mm-dd hh:nn:ss" (milliseconds when not zero)
+  std::int64_t AsInteger() const;  // a float is rounded to the nearest integer
   double AsFloat() const;
-  tools::Currency AsCurrency() const; // a float is rounded to four decimals
-  TDateTime AsDateTime() const;       // a text reads as yyyy-mm-dd[ hh:nn[:ss[.zzz]]]
-  bool AsBoolean() const;             // non-zero numbers; texts "1", "true" (any case)
-  const std::string& AsBlob() const;  // empty for anything but a blob
+  tools::Currency AsCurrency() const;  // a float is rounded to four decimals
+  TDateTime AsDateTime() const;        // a text reads as yyyy-mm-dd[ hh:nn[:ss[.zzz]]]
+  bool AsBoolean() const;              // non-zero numbers; texts "1", "true" (any case)
+  const std::string& AsBlob() const;   // empty for anything but a blob
 
   bool operator==(const Value& other) const = default;
 

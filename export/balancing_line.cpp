@@ -29,8 +29,9 @@ void FillRecord(BookKeepingRecord& record, const TExtQuery& query, tools::Curren
   record.SetAccountText(Text(query, u"AccountText"));
   record.SetCode(Text(query, u"Code"));
   // Only a NULL export account falls back: an empty one is taken as it is.
-  record.SetExportAccountNumber(query.FieldByName(u"ExportAccountNumber").IsNull() ? Text(query, u"AccountNumber")
-                                                                                 : Text(query, u"ExportAccountNumber"));
+  record.SetExportAccountNumber(query.FieldByName(u"ExportAccountNumber").IsNull()
+                                    ? Text(query, u"AccountNumber")
+                                    : Text(query, u"ExportAccountNumber"));
   std::int32_t projectCode = 0;
   try {
     const db::Field column = query.FieldByName(u"ExportProjectCodeNumber");

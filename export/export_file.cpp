@@ -45,7 +45,8 @@ std::unordered_map<std::uint32_t, OpenFile>::iterator EntryOf(const std::uint8_t
 }  // namespace
 
 std::unique_ptr<ExportFile> ExportFile::Create(const String& path) {
-  return std::make_unique<ExportFile>(path, platform::CurrentEnv().OpenWritableFile(path, platform::OpenMode::kReplace));
+  return std::make_unique<ExportFile>(path,
+                                      platform::CurrentEnv().OpenWritableFile(path, platform::OpenMode::kReplace));
 }
 
 ExportFile::ExportFile(String path, std::unique_ptr<platform::WritableFile> file)
@@ -70,7 +71,8 @@ void ExportFile::CutBack(std::uint64_t keep) noexcept {
 void ExportFile::WriteRecord(std::string_view fields) {
   RequireUndamaged();
   record_.assign(fields);
-  std::replace_if(record_.begin(), record_.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+  std::replace_if(
+      record_.begin(), record_.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
   record_ += "\r\n";
   try {
     file_->Append(record_);
@@ -95,8 +97,7 @@ void ExportFile::WriteLines(std::string_view lines) {
       const std::uint64_t reached = now > before ? std::min<std::uint64_t>(now - before, lines.size()) : 0;
       const std::size_t end = lines.substr(0, static_cast<std::size_t>(reached)).rfind("\r\n");
       if (end != std::string_view::npos) keep = before + end + 2;
-    } catch (...) {
-    }
+    } catch (...) {}
     CutBack(keep);
     throw;
   }
@@ -157,8 +158,7 @@ void CloseAllExportFiles() noexcept {
   for (auto& [number, open] : files.byNumber) {
     try {
       open.file->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   files.byNumber.clear();
 }

@@ -33,8 +33,7 @@ inline String AmountDigits(tools::Currency amount, int width) {
   if (digits.size() > static_cast<std::size_t>(width)) {
     const std::string cents = std::to_string(hundredths % 100);
     throw ExportError("The amount " + std::string(count < 0 ? "-" : "") + std::to_string(hundredths / 100) + "." +
-                      (cents.size() < 2 ? "0" : "") + cents + " does not fit in " + std::to_string(width) +
-                      " digits");
+                      (cents.size() < 2 ? "0" : "") + cents + " does not fit in " + std::to_string(width) + " digits");
   }
   return RightAligned(FromAscii(digits), width, u'0');
 }

@@ -15,8 +15,7 @@ void InitializeModule() noexcept { SetRunningSum(tools::Currency()); }
 void FinalizeModule() noexcept {
   try {
     tools::WaitProcessing(125);
-  } catch (...) {
-  }
+  } catch (...) {}
   CloseAllExportFiles();
   // Before the pool stops, so that the sessions go back to it.
   CloseAllHostSessions();

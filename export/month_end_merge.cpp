@@ -83,8 +83,7 @@ bool MonthEndMerge(BookKeepingRecord& record) noexcept {
   if (monthly) {
     try {
       monthly->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   return false;
 }

@@ -1,13 +1,13 @@
 #include "framework/framework_units.h"
 
+#include "db/dialect/session.h"
+#include "framework/data/morvane_fx.h"
+#include "framework/sessions/poolable.h"
 #include "framework/util/broadcaster.h"
 #include "framework/util/date_time_formats.h"
 #include "framework/util/file_cl.h"
 #include "framework/util/file_log.h"
 #include "framework/util/notification.h"
-#include "db/dialect/session.h"
-#include "framework/data/morvane_fx.h"
-#include "framework/sessions/poolable.h"
 
 namespace rt::framework {
 
@@ -22,15 +22,15 @@ TUnitStartup& FrameworkUnits() {
     // the Poolable unit stops.
     db::dialect::Session::LastStatementOf(0);
     return TUnitStartup({
-      {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
-      {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},
-      {u"FileLog", &TFileLogUnitController::Initialization, &TFileLogUnitController::Finalization},
-      {u"Poolable", &TPoolableUnitController::Initialization, &TPoolableUnitController::Finalization},
-      {u"MorvaneBroadcaster", &TMorvaneBroadcasterUnitController::Initialization,
-       &TMorvaneBroadcasterUnitController::Finalization},
-      {u"MorvaneFX", &TMorvaneFXUnitController::Initialization, &TMorvaneFXUnitController::Finalization},
-      {u"NotificationSMX", &TNotificationSMXUnitController::Initialization,
-       &TNotificationSMXUnitController::Finalization},
+        {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
+        {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},
+        {u"FileLog", &TFileLogUnitController::Initialization, &TFileLogUnitController::Finalization},
+        {u"Poolable", &TPoolableUnitController::Initialization, &TPoolableUnitController::Finalization},
+        {u"MorvaneBroadcaster", &TMorvaneBroadcasterUnitController::Initialization,
+         &TMorvaneBroadcasterUnitController::Finalization},
+        {u"MorvaneFX", &TMorvaneFXUnitController::Initialization, &TMorvaneFXUnitController::Finalization},
+        {u"NotificationSMX", &TNotificationSMXUnitController::Initialization,
+         &TNotificationSMXUnitController::Finalization},
     });
   }();
   return units;

@@ -182,8 +182,8 @@ void CheckDescription(const TSectionFile& file, const String& fileName, rt::fram
 
   const String named = params.Value(rt::framework::kParamDatabase);
   const bool embedded = AnsiSameText(file.ReadString(u"Database", u"Driver", u""), u"sqlite");
-  const bool relative = database[0] != u'/' && database[0] != u':' &&
-                        !AnsiSameText(StringView(database).substr(0, 5), u"file:");
+  const bool relative =
+      database[0] != u'/' && database[0] != u':' && !AnsiSameText(StringView(database).substr(0, 5), u"file:");
   if (embedded && relative) {
     const String beside = rt::FromUtf8(TheFolder().path) + u"/" + database;
     Check(named == beside, "the embedded database's relative name is not taken beside the file", where);

@@ -15,8 +15,8 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,7 +110,8 @@ std::string Text(const std::string& ansi) { return rt::ToUtf8(Codec().Decode(ans
 void CheckText(const std::string& ansi, const char* field) {
   const rt::String text = Codec().Decode(ansi);
   Check(ansi.size() <= 255, "an accepted text is longer than a short string", [&] { return field; });
-  for (char16_t c : text) Check(c >= 0x20 && c != 0x7F, "an accepted text holds a control character", [&] { return field; });
+  for (char16_t c : text)
+    Check(c >= 0x20 && c != 0x7F, "an accepted text holds a control character", [&] { return field; });
   Check(Codec().Encode(text) == ansi, "an accepted text does not survive the code page", [&] { return field; });
 }
 
@@ -187,8 +188,8 @@ void CheckDay(const DayInput& day, const fs::path& base) {
     const double due = v.invoiceDate + v.paymentDays;
     Check(due >= rt::host::DaysSince1899(1900, 1, 1) && due <= rt::host::DaysSince1899(9999, 12, 31),
           "an accepted due date lies outside 1900..9999");
-    for (const std::string* text : {&v.namePart1, &v.namePart2, &v.addressLine, &v.postalCode, &v.city,
-                                    &v.customerText, &v.customerNumberText, &v.identityNumber}) {
+    for (const std::string* text : {&v.namePart1, &v.namePart2, &v.addressLine, &v.postalCode, &v.city, &v.customerText,
+                                    &v.customerNumberText, &v.identityNumber}) {
       CheckText(*text, "invoice text");
     }
   }
@@ -237,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(SameDay(*parsed, reread), "the day written back reads as another day",
           [&] { return rt::fuzz::Shown(again, 4000); });
   } catch (const rt::host::DayInputError& e) {
-    rt::fuzz::Fail("the day written back is refused", rt::fuzz::Shown(e.what(), 4000) + "\n" + rt::fuzz::Shown(again, 4000));
+    rt::fuzz::Fail("the day written back is refused",
+                   rt::fuzz::Shown(e.what(), 4000) + "\n" + rt::fuzz::Shown(again, 4000));
   }
   return 0;
 }

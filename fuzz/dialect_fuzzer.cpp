@@ -51,8 +51,7 @@ bool WellFormed(const Token& t) {
       return std::all_of(s.begin(), s.end(), [](char16_t c) {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
       });
-    case TokenKind::kLineComment:
-      return StartsWith(s, u"--") && s.find_first_of(u"\r\n") == StringView::npos;
+    case TokenKind::kLineComment: return StartsWith(s, u"--") && s.find_first_of(u"\r\n") == StringView::npos;
     case TokenKind::kBlockComment:
       return StartsWith(s, u"/*") && (t.unterminated || (s.size() >= 4 && EndsWith(s, u"*/")));
     case TokenKind::kString: {
@@ -63,17 +62,12 @@ bool WellFormed(const Token& t) {
     case TokenKind::kQuotedName:
       if (s[0] == u'[') return t.unterminated || (s.size() >= 2 && EndsWith(s, u"]"));
       return s[0] == u'"' && (t.unterminated || (s.size() >= 2 && EndsWith(s, u"\"")));
-    case TokenKind::kParam:
-      return s.size() >= 2 && s[0] == u':';
-    case TokenKind::kVariable:
-      return s.size() >= 2 && s[0] == u'@' && s[1] != u'@';
-    case TokenKind::kSystemVariable:
-      return StartsWith(s, u"@@");
-    case TokenKind::kNumber:
-      return (s[0] >= u'0' && s[0] <= u'9') || s[0] == u'.';
+    case TokenKind::kParam: return s.size() >= 2 && s[0] == u':';
+    case TokenKind::kVariable: return s.size() >= 2 && s[0] == u'@' && s[1] != u'@';
+    case TokenKind::kSystemVariable: return StartsWith(s, u"@@");
+    case TokenKind::kNumber: return (s[0] >= u'0' && s[0] <= u'9') || s[0] == u'.';
     case TokenKind::kWord:
-    case TokenKind::kSymbol:
-      return true;
+    case TokenKind::kSymbol: return true;
   }
   return false;
 }
@@ -83,7 +77,8 @@ void CheckTokens(StringView sql, const std::vector<Token>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     Check(!t.text.empty(), "Tokenize gave an empty token", [&] { return Describe(sql); });
-    Check(!t.unterminated || i + 1 == tokens.size(), "an unterminated token is not the last one", [&] { return Describe(sql); });
+    Check(!t.unterminated || i + 1 == tokens.size(), "an unterminated token is not the last one",
+          [&] { return Describe(sql); });
     Check(!t.unterminated || t.kind == TokenKind::kString || t.kind == TokenKind::kQuotedName ||
               t.kind == TokenKind::kBlockComment,
           "a token kind that cannot run unterminated is marked so", [&] { return Describe(sql); });
@@ -133,11 +128,11 @@ bool IsGeneratedLiteral(StringView text) {
 // clause (comments between a hint's parentheses, a CONVERT's type, an
 // argument's edges, a date literal made anew).
 bool MayDropText(const std::vector<Token>& tokens) {
-  static constexpr StringView kWords[] = {u"WITH",    u"OPTION", u"CONVERT", u"CAST", u"CHARINDEX", u"GETDATE",
-                                          u"NOLOCK",  u"ROWLOCK", u"UPDLOCK", u"READPAST", u"READCOMMITTED",
-                                          u"READUNCOMMITTED", u"REPEATABLEREAD", u"SERIALIZABLE", u"HOLDLOCK",
-                                          u"TABLOCK", u"TABLOCKX", u"PAGLOCK", u"XLOCK", u"NOWAIT",
-                                          u"READCOMMITTEDLOCK", u"FORCESEEK", u"FASTFIRSTROW"};
+  static constexpr StringView kWords[] = {
+      u"WITH",           u"OPTION",       u"CONVERT",           u"CAST",      u"CHARINDEX",     u"GETDATE",
+      u"NOLOCK",         u"ROWLOCK",      u"UPDLOCK",           u"READPAST",  u"READCOMMITTED", u"READUNCOMMITTED",
+      u"REPEATABLEREAD", u"SERIALIZABLE", u"HOLDLOCK",          u"TABLOCK",   u"TABLOCKX",      u"PAGLOCK",
+      u"XLOCK",          u"NOWAIT",       u"READCOMMITTEDLOCK", u"FORCESEEK", u"FASTFIRSTROW"};
   for (const Token& t : tokens) {
     for (StringView word : kWords)
       if (t.IsWord(word)) return true;
@@ -147,7 +142,8 @@ bool MayDropText(const std::vector<Token>& tokens) {
 
 std::string ShowCounts(const std::map<String, int>& counts) {
   std::string out;
-  for (const auto& [text, n] : counts) out += "  " + std::to_string(n) + " x \"" + rt::fuzz::Shown(ToUtf8(text)) + "\"\n";
+  for (const auto& [text, n] : counts)
+    out += "  " + std::to_string(n) + " x \"" + rt::fuzz::Shown(ToUtf8(text)) + "\"\n";
   return out;
 }
 
@@ -159,7 +155,8 @@ void CheckTranslation(StringView sql, const std::vector<Token>& tokens) {
     return;  // refused, as a statement it cannot run faithfully must be
   }
   if (out.IsCommand()) {
-    Check(out.sql.empty() && out.markers.empty(), "a session command carries SQLite text", [&] { return Describe(sql); });
+    Check(out.sql.empty() && out.markers.empty(), "a session command carries SQLite text",
+          [&] { return Describe(sql); });
     return;
   }
   const auto where = [&] { return Describe(sql) + "\nSQLite: \"" + rt::fuzz::Shown(ToUtf8(out.sql)) + "\""; };
@@ -207,8 +204,10 @@ void CheckTranslation(StringView sql, const std::vector<Token>& tokens) {
   for (const String& marker : out.markers) {
     if (rt::db::dialect::IsServerValue(marker)) continue;
     bool named = false;
-    for (const Token& t : tokens) named = named || (t.kind == TokenKind::kParam && rt::db::dialect::ParamName(t) == marker);
-    Check(named, "a marker names no parameter of the statement", [&] { return where() + "\nmarker: " + ToUtf8(marker); });
+    for (const Token& t : tokens)
+      named = named || (t.kind == TokenKind::kParam && rt::db::dialect::ParamName(t) == marker);
+    Check(named, "a marker names no parameter of the statement",
+          [&] { return where() + "\nmarker: " + ToUtf8(marker); });
   }
 }
 

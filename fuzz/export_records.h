@@ -32,7 +32,7 @@ inline std::optional<std::size_t> RecordWidth(ExportKind kind, std::string_view 
 // first thing that is not a whole record of the kind, nothing and why. With
 // controlCharacters, bytes below 32 other than CR and LF may stand inside.
 inline std::optional<std::vector<std::string_view>> WholeRecords(std::string_view bytes, ExportKind kind,
-                                                                std::string* why, bool controlCharacters = false) {
+                                                                 std::string* why, bool controlCharacters = false) {
   std::vector<std::string_view> records;
   std::size_t line = 0;
   while (!bytes.empty()) {

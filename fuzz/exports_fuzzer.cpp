@@ -126,7 +126,7 @@ struct World {
   std::string logFile;
   rt::platform::testing::FakeEnv* env = nullptr;
   std::array<Record, 4> records;  // two bookkeeping records, two invoice records
-  std::vector<double> dates;  // days since 1899-12-30, with a time of day
+  std::vector<double> dates;      // days since 1899-12-30, with a time of day
   int generations = 0;
   std::vector<std::uint32_t> openSessions, closedSessions;
   struct Saved {
@@ -180,16 +180,22 @@ World& TheWorld() {
       Record& r = w->records[i];
       r.family = i < 2 ? Family::kBookkeeping : Family::kInvoice;
       r.name = names[i];
-      r.bytes.assign(r.family == Family::kBookkeeping ? std::size_t{RT_BK_RECORD_SIZE} : std::size_t{RT_INV_RECORD_SIZE}, 0);
+      r.bytes.assign(
+          r.family == Family::kBookkeeping ? std::size_t{RT_BK_RECORD_SIZE} : std::size_t{RT_INV_RECORD_SIZE}, 0);
       r.address = r.bytes.data();
       r.base = w->exports / r.name;
-      r.areaOffset = r.family == Family::kBookkeeping ? std::size_t{RT_BK_EXPORT_FILE} : std::size_t{RT_INV_EXPORT_FILE};
+      r.areaOffset =
+          r.family == Family::kBookkeeping ? std::size_t{RT_BK_EXPORT_FILE} : std::size_t{RT_INV_EXPORT_FILE};
     }
     // Ordinary days, month ends (the monthly merge), a leap day, the first
     // and last days the files can carry.
-    for (auto [y, m, d, t] : std::initializer_list<std::tuple<int, int, int, double>>{
-             {2014, 11, 29, 0.0}, {2014, 11, 30, 0.25}, {2014, 12, 31, 0.99}, {2016, 2, 29, 0.5},
-             {2015, 1, 1, 0.0}, {1900, 1, 1, 0.0}, {9999, 12, 31, 0.5}}) {
+    for (auto [y, m, d, t] : std::initializer_list<std::tuple<int, int, int, double>>{{2014, 11, 29, 0.0},
+                                                                                      {2014, 11, 30, 0.25},
+                                                                                      {2014, 12, 31, 0.99},
+                                                                                      {2016, 2, 29, 0.5},
+                                                                                      {2015, 1, 1, 0.0},
+                                                                                      {1900, 1, 1, 0.0},
+                                                                                      {9999, 12, 31, 0.5}}) {
       w->dates.push_back(rt::host::DaysSince1899(y, m, d) + t);
     }
     return w;
@@ -222,10 +228,24 @@ T Get(const Record& r, std::size_t offset) {
 }
 
 const std::vector<std::string>& Texts() {
-  static const std::vector<std::string> texts = {
-      "", "3010", "110", "Logi", "\xD6resavrundning", "Konferens H\xF6stm\xF6te, avslut",
-      "Logi\r\n21 3010  110", "\x01\x02\x1F\x7F\x80\x81\x8D", std::string(255, '9'), "\t\x0B\x0C", "1930",
-      "19121212-1212", "121212-1212", "(121212) 1212/3", "123 45", "Tarnholme", "Anna", "Lind"};
+  static const std::vector<std::string> texts = {"",
+                                                 "3010",
+                                                 "110",
+                                                 "Logi",
+                                                 "\xD6resavrundning",
+                                                 "Konferens H\xF6stm\xF6te, avslut",
+                                                 "Logi\r\n21 3010  110",
+                                                 "\x01\x02\x1F\x7F\x80\x81\x8D",
+                                                 std::string(255, '9'),
+                                                 "\t\x0B\x0C",
+                                                 "1930",
+                                                 "19121212-1212",
+                                                 "121212-1212",
+                                                 "(121212) 1212/3",
+                                                 "123 45",
+                                                 "Tarnholme",
+                                                 "Anna",
+                                                 "Lind"};
   return texts;
 }
 
@@ -335,8 +355,8 @@ void FuzzInvoice(Input& in, Record& r) {
   Put<std::int32_t>(r, RT_INV_SKIP_KEY, in.Byte() % 2 == 1 ? rt::host::kSkipInvoiceKey : 0);
   Put<std::int32_t>(r, RT_INV_PAYMENT_DAYS, in.Int<std::int32_t>());
   Put<double>(r, RT_INV_INVOICE_DATE, FuzzDays(in));
-  for (std::size_t offset : {RT_INV_NAME_PART1, RT_INV_NAME_PART2, RT_INV_ADDRESS_LINE, RT_INV_POSTAL_CODE,
-                             RT_INV_CITY, RT_INV_CUSTOMER_TEXT, RT_INV_CUSTOMER_NUMBER_TEXT, RT_INV_IDENTITY_NUMBER}) {
+  for (std::size_t offset : {RT_INV_NAME_PART1, RT_INV_NAME_PART2, RT_INV_ADDRESS_LINE, RT_INV_POSTAL_CODE, RT_INV_CITY,
+                             RT_INV_CUSTOMER_TEXT, RT_INV_CUSTOMER_NUMBER_TEXT, RT_INV_IDENTITY_NUMBER}) {
     FuzzShort(in, r, offset);
   }
   Put<std::int32_t>(r, RT_INV_CODE_SELECTOR, in.Byte() % 3 == 1 ? 1 : in.Int<std::int32_t>());
@@ -481,10 +501,15 @@ void Result(const char* call, RtBoolean result) {
 }
 
 // Bookkeeping and invoice posting fields the footer fills with the balancing line.
-constexpr std::initializer_list<Range> kFooterFields = {
-    {RT_BK_AUX_VALUE, 8},          {RT_BK_AMOUNT, 8},   {RT_BK_ACCOUNT_NUMBER, 256},
-    {RT_BK_ACCOUNT_TEXT, 256},     {RT_BK_CODE, 256},   {RT_BK_EXPORT_ACCOUNT_NUMBER, 256},
-    {RT_BK_EXPORT_PROJECT_CODE, 4}, {RT_BK_DEPARTMENT_NUMBER, 256}, {RT_BK_EXPORT_DEPARTMENT_NUMBER, 256}};
+constexpr std::initializer_list<Range> kFooterFields = {{RT_BK_AUX_VALUE, 8},
+                                                        {RT_BK_AMOUNT, 8},
+                                                        {RT_BK_ACCOUNT_NUMBER, 256},
+                                                        {RT_BK_ACCOUNT_TEXT, 256},
+                                                        {RT_BK_CODE, 256},
+                                                        {RT_BK_EXPORT_ACCOUNT_NUMBER, 256},
+                                                        {RT_BK_EXPORT_PROJECT_CODE, 4},
+                                                        {RT_BK_DEPARTMENT_NUMBER, 256},
+                                                        {RT_BK_EXPORT_DEPARTMENT_NUMBER, 256}};
 
 int Index(const Record& r) { return static_cast<int>(&r - TheWorld().records.data()); }
 
@@ -540,9 +565,18 @@ RtBoolean Write(Record& r, int what, bool nil) {
   RtBoolean result = 0;
   const char* name = "";
   switch (what) {
-    case 0: name = "WriteBookKeepingHeader"; result = WriteBookKeepingHeader(record); break;
-    case 1: name = "WriteBookKeepingLine"; result = WriteBookKeepingLine(record); break;
-    default: name = "WriteBookKeepingFooter"; result = WriteBookKeepingFooter(nil ? nullptr : &r.address); break;
+    case 0:
+      name = "WriteBookKeepingHeader";
+      result = WriteBookKeepingHeader(record);
+      break;
+    case 1:
+      name = "WriteBookKeepingLine";
+      result = WriteBookKeepingLine(record);
+      break;
+    default:
+      name = "WriteBookKeepingFooter";
+      result = WriteBookKeepingFooter(nil ? nullptr : &r.address);
+      break;
   }
   Result(name, result);
   const Snapshot after = Take();
@@ -578,7 +612,8 @@ RtBoolean Write(Record& r, int what, bool nil) {
   const std::string line = is.substr(was.size(), 75);
   const std::int64_t amount = Get<std::int64_t>(r, RT_BK_AMOUNT);
   const std::int64_t rounded = rt::tools::RoundToDecimals(rt::tools::Currency::FromCount(amount), 2).Count();
-  const std::uint64_t cents = (rounded < 0 ? 0 - static_cast<std::uint64_t>(rounded) : static_cast<std::uint64_t>(rounded)) / 100;
+  const std::uint64_t cents =
+      (rounded < 0 ? 0 - static_cast<std::uint64_t>(rounded) : static_cast<std::uint64_t>(rounded)) / 100;
   std::string digits = std::to_string(cents);
   digits.insert(0, digits.size() < 15 ? 15 - digits.size() : 0, '0');
   const char sign = amount > 0 ? '+' : '-';
@@ -735,7 +770,8 @@ void InvoiceRun(Input& in, Record& r) {
       const std::string is = ReadFile(path);
       Check(is.compare(0, was.size(), was) == 0, "an invoice line changed what the file held", Trace);
       std::string why;
-      const auto block = rt::fuzz::WholeRecords(std::string_view(is).substr(was.size()), rt::fuzz::ExportKind::kInvoice, &why);
+      const auto block =
+          rt::fuzz::WholeRecords(std::string_view(is).substr(was.size()), rt::fuzz::ExportKind::kInvoice, &why);
       Check(block.has_value(), "an invoice block is not whole records", [&] { return why + Trace(); });
       const auto& b = *block;
       bool complete = b.size() >= 5 && b[0] == "START" && b[1].starts_with("KP") && b[2].starts_with("HP") &&
@@ -840,28 +876,72 @@ void Run(Input& in) {
   auto inv = [&]() -> Record& { return w.records[2 + in.Byte() % 2]; };
   for (int step = 0; step < 48 && !in.Empty(); ++step) {
     switch (in.Byte() % 21) {
-      case 0: { Record& r = bk(); SetVars(r, in.Byte() % 3); break; }
-      case 1: { Record& r = bk(); Open(r, in.Byte() % 8 == 0); break; }
-      case 2: { Record& r = bk(); Write(r, 0, in.Byte() % 8 == 0); break; }
-      case 3: { Record& r = bk(); const bool nil = in.Byte() % 8 == 0; FuzzPosting(in, r); Write(r, 1, nil); break; }
-      case 4: { Record& r = bk(); Write(r, 2, in.Byte() % 8 == 0); break; }
-      case 5: { Record& r = bk(); Close(r, in.Byte() % 8 == 0); break; }
-      case 6: { Record& r = inv(); SetVars(r, in.Byte() % 3); break; }
-      case 7: { Record& r = inv(); Open(r, in.Byte() % 8 == 0); break; }
+      case 0: {
+        Record& r = bk();
+        SetVars(r, in.Byte() % 3);
+        break;
+      }
+      case 1: {
+        Record& r = bk();
+        Open(r, in.Byte() % 8 == 0);
+        break;
+      }
+      case 2: {
+        Record& r = bk();
+        Write(r, 0, in.Byte() % 8 == 0);
+        break;
+      }
+      case 3: {
+        Record& r = bk();
+        const bool nil = in.Byte() % 8 == 0;
+        FuzzPosting(in, r);
+        Write(r, 1, nil);
+        break;
+      }
+      case 4: {
+        Record& r = bk();
+        Write(r, 2, in.Byte() % 8 == 0);
+        break;
+      }
+      case 5: {
+        Record& r = bk();
+        Close(r, in.Byte() % 8 == 0);
+        break;
+      }
+      case 6: {
+        Record& r = inv();
+        SetVars(r, in.Byte() % 3);
+        break;
+      }
+      case 7: {
+        Record& r = inv();
+        Open(r, in.Byte() % 8 == 0);
+        break;
+      }
       case 8: {
         const RtBoolean result = WriteInvoiceHeader(in.Int<std::int32_t>());
         Result("WriteInvoiceHeader", result);
         Check(result == 1, "WriteInvoiceHeader returned False", Trace);
         break;
       }
-      case 9: { Record& r = inv(); const bool nil = in.Byte() % 8 == 0; FuzzInvoice(in, r); InvoiceLine(r, nil); break; }
+      case 9: {
+        Record& r = inv();
+        const bool nil = in.Byte() % 8 == 0;
+        FuzzInvoice(in, r);
+        InvoiceLine(r, nil);
+        break;
+      }
       case 10: {
         const RtBoolean result = WriteInvoiceFooter(in.Int<std::int32_t>());
         Result("WriteInvoiceFooter", result);
         Check(result == 1, "WriteInvoiceFooter returned False", Trace);
         break;
       }
-      case 11: { Record& r = inv(); Close(r, in.Byte() % 8 == 0); break; }
+      case 11: {
+        Record& r = inv();
+        Close(r, in.Byte() % 8 == 0);
+        break;
+      }
       case 12: {
         const bool nil = in.Byte() % 8 == 0;
         std::uint32_t session = 0xDEADBEEF;
@@ -932,7 +1012,9 @@ void CheckFiles() {
     std::string why;
     const std::string bytes = ReadFile(it->path());
     Check(rt::fuzz::WholeRecords(bytes, kind, &why).has_value(), "an export file holds something but whole records",
-          [&] { return it->path().string() + ": " + why + "\nfile: \"" + rt::fuzz::Shown(bytes, 3000) + "\"" + Trace(); });
+          [&] {
+            return it->path().string() + ": " + why + "\nfile: \"" + rt::fuzz::Shown(bytes, 3000) + "\"" + Trace();
+          });
   }
   const std::string log = ReadFile(w.logFile);
   std::size_t start = 0;

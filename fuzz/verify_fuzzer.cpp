@@ -108,7 +108,8 @@ void CheckPassed(std::string_view bytes, const VerifyReport& report, std::int64_
     for (std::size_t i = 0; i < days.size(); ++i) {
       Check(days[i].readable && days[i].hundredths == controlTotal, "a passing day does not sum to the control total",
             where);
-      Check(days[i].postings == report.days[i].postings, "the report's postings of a day differ from the file's", where);
+      Check(days[i].postings == report.days[i].postings, "the report's postings of a day differ from the file's",
+            where);
     }
     return;
   }
@@ -157,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool negative = controlTotal < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(controlTotal) : static_cast<std::uint64_t>(controlTotal);
-  std::string total = std::to_string(magnitude / 100) + "." + std::to_string(magnitude % 100 / 10) +
-                      std::to_string(magnitude % 10);
+  std::string total =
+      std::to_string(magnitude / 100) + "." + std::to_string(magnitude % 100 / 10) + std::to_string(magnitude % 10);
   if (negative) total.insert(0, "-");
   std::ostringstream out, err;
   const int status = rt::host::VerifyFiles({file}, total, out, err);

@@ -20,9 +20,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
+bool AllDigits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit); }
 
 std::string ReadBytes(const fs::path& file, std::uintmax_t from = 0) {
   std::ifstream in(file, std::ios::binary);
@@ -108,8 +106,7 @@ std::string LogNameFor(const fs::path& executable) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-LogWatch::LogWatch(fs::path folder, std::string logName)
-    : folder_(std::move(folder)), logName_(std::move(logName)) {
+LogWatch::LogWatch(fs::path folder, std::string logName) : folder_(std::move(folder)), logName_(std::move(logName)) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder_, error)) {
     const std::string name = entry.path().filename().string();
@@ -119,8 +116,7 @@ LogWatch::LogWatch(fs::path folder, std::string logName)
 
 bool LogWatch::IsLogFile(const std::string& name) const {
   const std::string suffix = "." + logName_ + ".Txt";
-  return name.size() == 8 + suffix.size() && AllDigits(std::string_view(name).substr(0, 8)) &&
-         name.ends_with(suffix);
+  return name.size() == 8 + suffix.size() && AllDigits(std::string_view(name).substr(0, 8)) && name.ends_with(suffix);
 }
 
 std::vector<std::string> LogWatch::TakeNewLines(const rt::platform::AnsiCodec& codec) {
@@ -146,8 +142,7 @@ std::vector<std::string> LogWatch::TakeNewLines(const rt::platform::AnsiCodec& c
   return lines;
 }
 
-RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
-                            std::ostream* progress) {
+RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day, std::ostream* progress) {
   RunReport report;
   HostRecord record = MakeBookKeepingRecord();
   void* recordPtr = record.Data();
@@ -202,8 +197,7 @@ RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
     if (report.fileSum.hundredths) {
       const std::int64_t postings = *report.fileSum.hundredths - balancing;
       std::int64_t rest = 0;
-      if (!__builtin_mul_overflow(postings, 100, &rest) &&
-          !__builtin_sub_overflow(day.controlTotal, rest, &rest)) {
+      if (!__builtin_mul_overflow(postings, 100, &rest) && !__builtin_sub_overflow(day.controlTotal, rest, &rest)) {
         report.differenceHundredths = ExportedAmount(rest) / 100;
       }
     }
@@ -219,18 +213,16 @@ RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
 
 std::string FormatHundredths(std::int64_t hundredths) {
   const bool negative = hundredths < 0;
-  const std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(hundredths) + 1
-                                           : static_cast<std::uint64_t>(hundredths);
+  const std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(hundredths) + 1 : static_cast<std::uint64_t>(hundredths);
   char cents[4];
   std::snprintf(cents, sizeof cents, "%02u", static_cast<unsigned>(magnitude % 100));
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
 }
 
-void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report,
-                  const InvoiceReport* invoices) {
+void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report, const InvoiceReport* invoices) {
   out << "Business day " << DateText(day) << "\n";
-  out << "  daily file:      " << report.dailyFile.string()
-      << (report.dailyFileFound ? "" : " (not written)") << "\n";
+  out << "  daily file:      " << report.dailyFile.string() << (report.dailyFileFound ? "" : " (not written)") << "\n";
   out << "  postings:        " << report.postingsWritten << " of " << day.postings.size()
       << " posting records written\n";
   out << "  running sum:     ";

@@ -75,8 +75,7 @@ struct RunReport {
 // back what was written. Stops at a False from set-up, open or header; a
 // failed line is counted and the run goes on. `progress`, when given, gets a
 // line every 10 000 postings.
-RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day,
-                            std::ostream* progress = nullptr);
+RunReport RunBookKeepingDay(const ExportTable& exports, const DayInput& day, std::ostream* progress = nullptr);
 
 // The day's bookkeeping, its invoices when it had an invoice run, the log
 // lines and the calls that returned False.

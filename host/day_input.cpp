@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -54,8 +54,7 @@ bool HasControlCharacter(StringView text) {
 // Collects every problem of one file so the operator can fix them in one go.
 class Checker {
  public:
-  Checker(const std::string& source, const rt::platform::AnsiCodec& codec)
-      : source_(source), codec_(codec) {}
+  Checker(const std::string& source, const rt::platform::AnsiCodec& codec) : source_(source), codec_(codec) {}
 
   void Problem(const std::string& path, const std::string& what) {
     problems_.push_back(source_ + ": " + path + ": " + what);
@@ -64,8 +63,7 @@ class Checker {
 
   // Reports members outside `known`; a misspelt optional field would
   // otherwise be dropped without a word.
-  void CheckFields(const json& object, const std::string& prefix,
-                   std::initializer_list<std::string_view> known) {
+  void CheckFields(const json& object, const std::string& prefix, std::initializer_list<std::string_view> known) {
     for (const auto& [key, value] : object.items()) {
       bool found = false;
       for (std::string_view name : known) found = found || key == name;
@@ -74,8 +72,7 @@ class Checker {
   }
 
   // The member, or nothing (reported when required).
-  const json* Member(const json& object, const std::string& prefix, const char* name,
-                     bool required) {
+  const json* Member(const json& object, const std::string& prefix, const char* name, bool required) {
     auto it = object.find(name);
     if (it != object.end()) return &*it;
     if (required) Problem(prefix + name, "missing");
@@ -111,10 +108,8 @@ class Checker {
     return count;
   }
 
-  std::optional<std::int64_t> Integer(const json& value, const std::string& path,
-                                      std::int64_t min, std::int64_t max) {
-    const std::string expected =
-        "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  std::optional<std::int64_t> Integer(const json& value, const std::string& path, std::int64_t min, std::int64_t max) {
+    const std::string expected = "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     if (value.is_number_unsigned()) {
       const auto n = value.get<std::uint64_t>();
       if (n <= static_cast<std::uint64_t>(max)) return static_cast<std::int64_t>(n);
@@ -150,8 +145,8 @@ class Checker {
       return std::nullopt;
     }
     if (ansi.size() > kShortStringBytes) {
-      Problem(path, ShownText(utf8) + " is " + std::to_string(ansi.size()) +
-                        " bytes in the ANSI code page; at most 255 fit");
+      Problem(path,
+              ShownText(utf8) + " is " + std::to_string(ansi.size()) + " bytes in the ANSI code page; at most 255 fit");
       return std::nullopt;
     }
     return ansi;
@@ -176,16 +171,14 @@ bool SplitDate(const std::string& text, int& year, int& month, int& day) {
 }
 
 bool IsCalendarDate(int year, int month, int day) {
-  return std::chrono::year_month_day{std::chrono::year{year},
-                                     std::chrono::month{static_cast<unsigned>(month)},
+  return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                                      std::chrono::day{static_cast<unsigned>(day)}}
       .ok();
 }
 
 // A date of the export files: "YYYY-MM-DD", a day of the calendar, with a
 // four-digit year from 1900 on.
-bool ReadDate(Checker& check, const json& value, const std::string& path, int& year, int& month,
-              int& day) {
+bool ReadDate(Checker& check, const json& value, const std::string& path, int& year, int& month, int& day) {
   if (!value.is_string() || !SplitDate(value.get_ref<const std::string&>(), year, month, day)) {
     check.Problem(path, Shown(value) + " is not a date written YYYY-MM-DD");
     return false;
@@ -209,8 +202,7 @@ void ReadBusinessDate(Checker& check, const json& root, DayInput& input) {
   input.businessDate = DaysSince1899(input.year, input.month, input.day);
 }
 
-void ReadExportFolder(Checker& check, const json& root, const fs::path& baseFolder,
-                      DayInput& input) {
+void ReadExportFolder(Checker& check, const json& root, const fs::path& baseFolder, DayInput& input) {
   const json* value = check.Member(root, "", "exportFolder", true);
   if (!value) return;
   const std::string path = "exportFolder";
@@ -238,8 +230,7 @@ void ReadPosting(Checker& check, const json& value, const std::string& path, Day
   }
   const std::string prefix = path + ".";
   check.CheckFields(value, prefix,
-                    {"exportAccountNumber", "exportDepartmentNumber", "exportProjectCode",
-                     "accountText", "amount"});
+                    {"exportAccountNumber", "exportDepartmentNumber", "exportProjectCode", "accountText", "amount"});
   DayPosting posting;
   bool ok = true;
   if (const json* v = check.Member(value, prefix, "exportAccountNumber", true)) {
@@ -255,8 +246,7 @@ void ReadPosting(Checker& check, const json& value, const std::string& path, Day
     if (text) posting.exportDepartmentNumber = std::move(*text);
   }
   if (const json* v = check.Member(value, prefix, "exportProjectCode", false)) {
-    auto code = check.Integer(*v, prefix + "exportProjectCode",
-                              std::numeric_limits<std::int32_t>::min(),
+    auto code = check.Integer(*v, prefix + "exportProjectCode", std::numeric_limits<std::int32_t>::min(),
                               std::numeric_limits<std::int32_t>::max());
     ok = ok && code;
     if (code) posting.exportProjectCode = static_cast<std::int32_t>(*code);
@@ -282,10 +272,10 @@ void ReadInvoice(Checker& check, const json& value, const std::string& path, Day
     return;
   }
   const std::string prefix = path + ".";
-  check.CheckFields(value, prefix,
-                    {"billNumber", "headerNumber", "bookingNumber", "skipKey", "paymentDays",
-                     "invoiceDate", "namePart1", "namePart2", "addressLine", "postalCode", "city",
-                     "customerText", "customerNumberText", "identityNumber", "codeSelector"});
+  check.CheckFields(
+      value, prefix,
+      {"billNumber", "headerNumber", "bookingNumber", "skipKey", "paymentDays", "invoiceDate", "namePart1", "namePart2",
+       "addressLine", "postalCode", "city", "customerText", "customerNumberText", "identityNumber", "codeSelector"});
   DayInvoice invoice;
   bool ok = true;
   const auto integer = [&](const char* name, bool required, std::int32_t& field) {
@@ -332,8 +322,7 @@ void ReadInvoice(Checker& check, const json& value, const std::string& path, Day
     const double due = invoice.invoiceDate + invoice.paymentDays;
     if (due < DaysSince1899(1900, 1, 1) || due > DaysSince1899(9999, 12, 31)) {
       check.Problem(prefix + "paymentDays",
-                    std::to_string(invoice.paymentDays) +
-                        " days after the invoice date leaves the years 1900 to 9999");
+                    std::to_string(invoice.paymentDays) + " days after the invoice date leaves the years 1900 to 9999");
       ok = false;
     }
   }
@@ -354,8 +343,8 @@ std::string WithoutJsonPrefix(std::string message) {
 DayInputError::DayInputError(std::vector<std::string> problems)
     : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)) {}
 
-DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
-                       const fs::path& baseFolder, const rt::platform::AnsiCodec& codec) {
+DayInput ParseDayInput(std::string_view text, const std::string& sourceName, const fs::path& baseFolder,
+                       const rt::platform::AnsiCodec& codec) {
   json root;
   try {
     root = json::parse(text);
@@ -370,8 +359,7 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
     throw DayInputError(std::move(check.Problems()));
   }
   check.CheckFields(root, "",
-                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings",
-                     "invoices"});
+                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings", "invoices"});
 
   DayInput input;
   ReadBusinessDate(check, root, input);
@@ -383,8 +371,7 @@ DayInput ParseDayInput(std::string_view text, const std::string& sourceName,
       input.departmentMode = static_cast<std::uint8_t>(*mode);
     }
   }
-  ReadExportFolder(check, root, baseFolder.is_absolute() ? baseFolder : fs::absolute(baseFolder),
-                   input);
+  ReadExportFolder(check, root, baseFolder.is_absolute() ? baseFolder : fs::absolute(baseFolder), input);
   if (const json* v = check.Member(root, "", "postings", true)) {
     if (!v->is_array()) {
       check.Problem("postings", Shown(*v) + " is not a list");
@@ -413,8 +400,7 @@ DayInput LoadDayInput(const fs::path& file, const rt::platform::AnsiCodec& codec
   const std::string sourceName = file.string();
   std::error_code status;
   if (!fs::is_regular_file(file, status)) {
-    throw DayInputError({sourceName + (fs::exists(file, status) ? ": is not a file"
-                                                                 : ": no such file")});
+    throw DayInputError({sourceName + (fs::exists(file, status) ? ": is not a file" : ": no such file")});
   }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -432,8 +418,7 @@ std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::strin
     if (problem) *problem = why;
     return std::nullopt;
   };
-  constexpr const char* kNotDecimal =
-      "is not a decimal amount (digits with an optional leading '-' and '.')";
+  constexpr const char* kNotDecimal = "is not a decimal amount (digits with an optional leading '-' and '.')";
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) ++i;
@@ -451,8 +436,8 @@ std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::strin
   if (fracEnd - fracStart > 4) return fail("has more than four decimals");
 
   // Magnitude in unsigned arithmetic so the most negative count still fits.
-  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) +
-                              (negative ? 1u : 0u);
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1u : 0u);
   std::uint64_t magnitude = 0;
   const auto push = [&](unsigned digit) {
     if (magnitude > (limit - digit) / 10) return false;
@@ -495,8 +480,7 @@ std::optional<std::int64_t> AmountFromNumber(double value, std::string* problem)
 std::string FormatAmount(std::int64_t tenThousandths) {
   const bool negative = tenThousandths < 0;
   const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1
-               : static_cast<std::uint64_t>(tenThousandths);
+      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1 : static_cast<std::uint64_t>(tenThousandths);
   std::string fraction = std::to_string(magnitude % kScale);
   fraction.insert(0, 4 - fraction.size(), '0');
   while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
@@ -505,8 +489,7 @@ std::string FormatAmount(std::int64_t tenThousandths) {
 
 double DaysSince1899(int year, int month, int day) {
   using namespace std::chrono;
-  const sys_days date = year_month_day{std::chrono::year{year},
-                                       std::chrono::month{static_cast<unsigned>(month)},
+  const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                                        std::chrono::day{static_cast<unsigned>(day)}};
   const sys_days epoch = year_month_day{std::chrono::year{1899}, December, std::chrono::day{30}};
   return static_cast<double>((date - epoch).count());

@@ -42,7 +42,7 @@ inline constexpr std::int32_t kSkipInvoiceKey = 1665600;
 
 struct DayInput {
   int year = 0, month = 0, day = 0;
-  double businessDate = 0;    // days since 1899-12-30
+  double businessDate = 0;        // days since 1899-12-30
   std::int64_t controlTotal = 0;  // ten-thousandths
   std::uint8_t departmentMode = 0;
   std::filesystem::path exportFolder;  // absolute, no trailing separator
@@ -67,8 +67,7 @@ class DayInputError : public std::runtime_error {
 // Parses the text of a day file. `sourceName` is how messages name the file;
 // a relative exportFolder is taken relative to `baseFolder`. Throws
 // DayInputError.
-DayInput ParseDayInput(std::string_view json, const std::string& sourceName,
-                       const std::filesystem::path& baseFolder,
+DayInput ParseDayInput(std::string_view json, const std::string& sourceName, const std::filesystem::path& baseFolder,
                        const rt::platform::AnsiCodec& codec);
 
 // Reads and parses a day file; its folder is the base of a relative

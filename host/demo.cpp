@@ -108,54 +108,50 @@ std::vector<std::filesystem::path> WriteDemoDays(const std::filesystem::path& fo
   std::filesystem::create_directories(folder);
 
   // Revenue by account and department; corrections and refunds are negative.
-  const ordered_json day29 = DemoDay(
-      "2014-11-29",
-      {
-          {"3010", "110", 0, "Logi", "48250.00", false},
-          {"3010", "110", 0, "Logi, återbetalning", "-1450.00", false},
-          {"3020", "210", 0, "Restaurang", "18735.50", false},
-          {"3021", "210", 0, "Restaurang, rabatt", "-612.25", false},
-          {"3030", "220", 0, "Bar & café", "6120.75", false},
-          {"3040", "310", 12345, "Konferens Höstmöte", "22400.00", false},
-          {"3050", "120", 0, "Minibar", "249.5", true},
-          {"3990", "110", 0, "Öresavrundning", "1.055", false},
-      });
+  const ordered_json day29 = DemoDay("2014-11-29", {
+                                                       {"3010", "110", 0, "Logi", "48250.00", false},
+                                                       {"3010", "110", 0, "Logi, återbetalning", "-1450.00", false},
+                                                       {"3020", "210", 0, "Restaurang", "18735.50", false},
+                                                       {"3021", "210", 0, "Restaurang, rabatt", "-612.25", false},
+                                                       {"3030", "220", 0, "Bar & café", "6120.75", false},
+                                                       {"3040", "310", 12345, "Konferens Höstmöte", "22400.00", false},
+                                                       {"3050", "120", 0, "Minibar", "249.5", true},
+                                                       {"3990", "110", 0, "Öresavrundning", "1.055", false},
+                                                   });
   // The 30th: revenue against the day's takings. The brunch was split three
   // ways and paid in one sum, so the day balances to the ten-thousandth while
   // its rounded postings come to 0.01: the footer posts the difference.
-  ordered_json day30 = DemoDay(
-      "2014-11-30",
-      {
-          {"3010", "110", 0, "Logi", "-51380.00", false},
-          {"3020", "210", 0, "Restaurang", "-21460.25", false},
-          {"3030", "220", 0, "Bar & café", "-7315.40", false},
-          {"3040", "310", 12345, "Konferens Höstmöte, avslut", "-15800.00", false},
-          {"3040", "310", 12345, "Konferens, ändrad bokning", "2200.00", false},
-          {"1930", "", 0, "Bank, dagskassa", "93755.65", false},
-          {"3020", "210", 0, "Söndagsbrunch, delad 1/3", "-33.3333", false},
-          {"3020", "210", 0, "Söndagsbrunch, delad 2/3", "-33.3333", false},
-          {"3020", "210", 0, "Söndagsbrunch, delad 3/3", "-33.3334", false},
-          {"1910", "", 0, "Kassa, söndagsbrunch", "100", true},
-      });
+  ordered_json day30 =
+      DemoDay("2014-11-30", {
+                                {"3010", "110", 0, "Logi", "-51380.00", false},
+                                {"3020", "210", 0, "Restaurang", "-21460.25", false},
+                                {"3030", "220", 0, "Bar & café", "-7315.40", false},
+                                {"3040", "310", 12345, "Konferens Höstmöte, avslut", "-15800.00", false},
+                                {"3040", "310", 12345, "Konferens, ändrad bokning", "2200.00", false},
+                                {"1930", "", 0, "Bank, dagskassa", "93755.65", false},
+                                {"3020", "210", 0, "Söndagsbrunch, delad 1/3", "-33.3333", false},
+                                {"3020", "210", 0, "Söndagsbrunch, delad 2/3", "-33.3333", false},
+                                {"3020", "210", 0, "Söndagsbrunch, delad 3/3", "-33.3334", false},
+                                {"1910", "", 0, "Kassa, söndagsbrunch", "100", true},
+                            });
   day30["controlTotal"] = "0.00";
   // The difference account has no export department: mode 2 posts it on 110.
   day30["departmentMode"] = 2;
   const DemoInvoice invoices[] = {
-      {kSampleBillRoomGuest, 1001, 7001, 0, 30, "2014-11-30", "Anna", "Lindström",
-       "Storgatan 1", "123 45", "Tarnholme", "Privat", "10042", "5001011234", 0},
-      {kSampleBillConference, 1002, 7002, 0, 20, "2014-11-30", "Tarnholme Konsult AB", "",
-       "Box 17", "12345", "Tarnholme", "Höstmöte", "20017", "556677-8899", 1},
-      {kSampleBillSkipped, 1003, 7003, kSkipInvoiceKey, 30, "2014-11-30", "Per", "Berg",
-       "Ågatan 3", "123 46", "Tarnholme", "Privat", "10043", "19700202-5678", 0},
-      {kSampleBillPaidAtDesk, 1004, 7004, 0, 10, "2014-11-29", "Eva", "Ek", "Parkvägen 9",
-       "12347", "Tarnholme", "Privat", "10044", "(721224) 1234", 0},
+      {kSampleBillRoomGuest, 1001, 7001, 0, 30, "2014-11-30", "Anna", "Lindström", "Storgatan 1", "123 45", "Tarnholme",
+       "Privat", "10042", "5001011234", 0},
+      {kSampleBillConference, 1002, 7002, 0, 20, "2014-11-30", "Tarnholme Konsult AB", "", "Box 17", "12345",
+       "Tarnholme", "Höstmöte", "20017", "556677-8899", 1},
+      {kSampleBillSkipped, 1003, 7003, kSkipInvoiceKey, 30, "2014-11-30", "Per", "Berg", "Ågatan 3", "123 46",
+       "Tarnholme", "Privat", "10043", "19700202-5678", 0},
+      {kSampleBillPaidAtDesk, 1004, 7004, 0, 10, "2014-11-29", "Eva", "Ek", "Parkvägen 9", "12347", "Tarnholme",
+       "Privat", "10044", "(721224) 1234", 0},
   };
   ordered_json list = ordered_json::array();
   for (const DemoInvoice& invoice : invoices) list.push_back(InvoiceJson(invoice));
   day30["invoices"] = std::move(list);
 
-  const std::vector<std::filesystem::path> files = {folder / "2014-11-29.json",
-                                                    folder / "2014-11-30.json"};
+  const std::vector<std::filesystem::path> files = {folder / "2014-11-29.json", folder / "2014-11-30.json"};
   WriteJson(files[0], day29);
   WriteJson(files[1], day30);
   return files;

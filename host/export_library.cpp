@@ -109,8 +109,8 @@ ExportLibrary::ExportLibrary(const std::filesystem::path& file) : file_(file) {
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
     Close(handle_);
     handle_ = nullptr;
-    throw LibraryLoadError("the export library " + file.string() + " lacks " +
-                           std::to_string(missing.size()) + " of its exports: " + names);
+    throw LibraryLoadError("the export library " + file.string() + " lacks " + std::to_string(missing.size()) +
+                           " of its exports: " + names);
   }
 }
 

@@ -30,8 +30,8 @@ constexpr const char* kSqliteOdbcDriver = "SQLite3";
 fs::path DriverSidePath(const fs::path& file) {
   const fs::path full = fs::absolute(file);
   using UnixName = char*(CDECL*)(LPCWSTR);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (unixName == nullptr) return full;
   char* converted = unixName(full.wstring().c_str());
   if (converted == nullptr) return full;
@@ -87,8 +87,7 @@ void CheckHotelDatabase(const fs::path& file) {
       try {
         connection->Execute(u"SELECT COUNT(*) FROM " + FromAscii(table));
       } catch (const rt::db::DbError& e) {
-        throw HotelDatabaseError(name + ": is not a hotel database: no table " + table + " (" +
-                                 e.what() + ")");
+        throw HotelDatabaseError(name + ": is not a hotel database: no table " + table + " (" + e.what() + ")");
       }
     }
   } catch (const HotelDatabaseError&) {
@@ -103,8 +102,7 @@ std::string HotelConnectionFileText(const std::string& databaseNameUtf8) {
   return "[Database]\r\nServerName=local\r\nDatabaseName=" + databaseNameUtf8 +
          "\r\nDriver=odbc\r\nOdbcDriver=" + kSqliteOdbcDriver + "\r\nDialect=sqlite\r\n";
 #else
-  return "[Database]\r\nServerName=local\r\nDatabaseName=" + databaseNameUtf8 +
-         "\r\nDriver=sqlite\r\n";
+  return "[Database]\r\nServerName=local\r\nDatabaseName=" + databaseNameUtf8 + "\r\nDriver=sqlite\r\n";
 #endif
 }
 
@@ -130,8 +128,7 @@ fs::path WriteConnectionFile(const fs::path& folder, const fs::path& databaseNam
   const std::string ansi = codec.Encode(text);
   if (codec.Decode(ansi) != text) {
     throw std::runtime_error("the database name " + PathText(databaseName) +
-                             " cannot be written in the ANSI code page " + codec.Name() +
-                             " of the connection file");
+                             " cannot be written in the ANSI code page " + codec.Name() + " of the connection file");
   }
   const fs::path file = folder / "UserId.Sys";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

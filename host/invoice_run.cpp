@@ -49,8 +49,7 @@ fs::path InvoiceFilePath(const DayInput& day) {
   return day.exportFolder / name;
 }
 
-InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day,
-                            std::ostream* progress) {
+InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day, std::ostream* progress) {
   InvoiceReport report;
   const std::vector<DayInvoice> none;
   const std::vector<DayInvoice>& invoices = day.invoices ? *day.invoices : none;
@@ -82,8 +81,7 @@ InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day,
       ok(exports.WriteInvoiceHeader(0), "WriteInvoiceHeader");
       for (std::size_t i = 0; i < invoices.size(); ++i) {
         FillInvoice(record, invoices[i]);
-        if (!ok(exports.WriteInvoiceLine(record.Data()),
-                "WriteInvoiceLine (invoices[" + std::to_string(i) + "])")) {
+        if (!ok(exports.WriteInvoiceLine(record.Data()), "WriteInvoiceLine (invoices[" + std::to_string(i) + "])")) {
           ++report.failed;
         } else if (invoices[i].skipKey == kSkipInvoiceKey) {
           ++report.skipped;
@@ -107,14 +105,14 @@ InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day,
 }
 
 void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report) {
-  out << "  invoice file:    " << report.invoiceFile.string()
-      << (report.invoiceFileFound ? "" : " (not written)") << "\n";
-  out << "  invoices:        " << report.written << " of " << report.invoices << " written, "
-      << report.skipped << " skipped, " << report.failed << " failed\n";
+  out << "  invoice file:    " << report.invoiceFile.string() << (report.invoiceFileFound ? "" : " (not written)")
+      << "\n";
+  out << "  invoices:        " << report.written << " of " << report.invoices << " written, " << report.skipped
+      << " skipped, " << report.failed << " failed\n";
   if (report.invoiceFileFound) {
     const InvoiceFileCounts& c = report.fileCounts;
-    out << "  invoice blocks:  " << c.blocks << " (" << c.completeBlocks << " complete), "
-        << c.itemRows << " item rows\n";
+    out << "  invoice blocks:  " << c.blocks << " (" << c.completeBlocks << " complete), " << c.itemRows
+        << " item rows\n";
   }
 }
 

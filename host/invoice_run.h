@@ -44,8 +44,7 @@ struct InvoiceReport {
 // session stops the run before the invoice file is opened; so does a False
 // from set-up or open. A failed invoice is counted and the run goes on.
 // `progress`, when given, gets a line every 1 000 invoices.
-InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day,
-                            std::ostream* progress = nullptr);
+InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day, std::ostream* progress = nullptr);
 
 void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report);
 

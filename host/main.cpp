@@ -19,34 +19,29 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   using rt::host::kBadUsage;
 
-  CLI::App app{
-      "Night audit stand-in: runs a day's bookkeeping and invoices through the export library."};
+  CLI::App app{"Night audit stand-in: runs a day's bookkeeping and invoices through the export library."};
   app.require_subcommand(1);
 
   std::string dayFile, library, database, connection, demoFolder = "demo";
-  CLI::App* run = app.add_subcommand(
-      "run", "Run the bookkeeping and invoices of one day file (JSON).");
+  CLI::App* run = app.add_subcommand("run", "Run the bookkeeping and invoices of one day file (JSON).");
   run->add_option("day", dayFile, "The day's input file")->required();
   run->add_option("--library", library, "The export library (default: beside nightaudit)");
-  CLI::Option* databaseOption = run->add_option(
-      "--database", database, "A hotel database file (embedded); a connection file is made for it");
-  run->add_option("--connection", connection,
-                  "A connection file UserId.Sys; the library reads it through MORVANE_HOME")
+  CLI::Option* databaseOption =
+      run->add_option("--database", database, "A hotel database file (embedded); a connection file is made for it");
+  run->add_option("--connection", connection, "A connection file UserId.Sys; the library reads it through MORVANE_HOME")
       ->excludes(databaseOption);
 
   CLI::App* demo = app.add_subcommand(
-      "demo",
-      "Write a sample hotel database and two day files (29 and 30 November 2014) and run them.");
+      "demo", "Write a sample hotel database and two day files (29 and 30 November 2014) and run them.");
   demo->add_option("--out", demoFolder, "Folder for the sample (default: ./demo)");
   demo->add_option("--library", library, "The export library (default: beside nightaudit)");
 
   std::vector<std::string> verifyFiles;
   std::string controlTotal = "0";
-  CLI::App* verify = app.add_subcommand(
-      "verify", "Check exported bookkeeping and invoice files against their layouts.");
+  CLI::App* verify =
+      app.add_subcommand("verify", "Check exported bookkeeping and invoice files against their layouts.");
   verify->add_option("files", verifyFiles, "Export files (PICB..., PICI...)")->required();
-  verify->add_option("--control-total", controlTotal,
-                     "Every day of a bookkeeping file must sum to this (default: 0)");
+  verify->add_option("--control-total", controlTotal, "Every day of a bookkeeping file must sum to this (default: 0)");
 
   try {
     app.parse(argc, argv);
@@ -56,8 +51,7 @@ int main(int argc, char** argv) {
   }
 
   if (verify->parsed()) {
-    return rt::host::VerifyFiles({verifyFiles.begin(), verifyFiles.end()}, controlTotal,
-                                 std::cout, std::cerr);
+    return rt::host::VerifyFiles({verifyFiles.begin(), verifyFiles.end()}, controlTotal, std::cout, std::cerr);
   }
   const std::optional<fs::path> libraryPath =
       library.empty() ? std::nullopt : std::optional<fs::path>(fs::absolute(library));
@@ -71,8 +65,8 @@ int main(int argc, char** argv) {
       return rt::host::RunNight(night, std::cout, std::cerr);
     }
     const rt::host::DemoFiles files = rt::host::WriteDemo(fs::absolute(demoFolder));
-    std::cout << "Sample hotel database, connection file and day files written to "
-              << fs::absolute(demoFolder).string() << "\n\n";
+    std::cout << "Sample hotel database, connection file and day files written to " << fs::absolute(demoFolder).string()
+              << "\n\n";
     night.dayFiles = files.days;
     night.connection = files.connectionFile;
     return rt::host::RunNight(night, std::cout, std::cerr);

@@ -31,8 +31,7 @@ std::string PathText(const fs::path& path) { return ToUtf8(path.u16string()); }
 class OwnFolder {
  public:
   OwnFolder() {
-    const std::string base =
-        "nightaudit-" + std::to_string(rt::platform::SystemEnv().ProcessId()) + "-";
+    const std::string base = "nightaudit-" + std::to_string(rt::platform::SystemEnv().ProcessId()) + "-";
     const fs::path temp = fs::temp_directory_path();
     for (int attempt = 0;; ++attempt) {
       fs::path candidate = temp / (base + std::to_string(attempt));
@@ -60,14 +59,12 @@ class OwnFolder {
 void WarnOfEarlierConnectionFiles(const fs::path& library, std::ostream& err) {
   const fs::path program = ExecutablePath();
   std::set<fs::path> seen;
-  for (const fs::path& folder :
-       {program.parent_path(), library.parent_path(), program.parent_path().parent_path()}) {
+  for (const fs::path& folder : {program.parent_path(), library.parent_path(), program.parent_path().parent_path()}) {
     if (folder.empty()) continue;
     const fs::path file = (folder / kConnectionFileName).lexically_normal();
     std::error_code error;
     if (seen.insert(file).second && fs::is_regular_file(file, error)) {
-      err << "nightaudit: note: the library will use " << PathText(file)
-          << ", which it finds before MORVANE_HOME\n";
+      err << "nightaudit: note: the library will use " << PathText(file) << ", which it finds before MORVANE_HOME\n";
     }
   }
 }
@@ -83,11 +80,9 @@ std::optional<std::string> ExportFolderProblem(const fs::path& folder) {
     existing = parent;
   }
   if (!fs::is_directory(existing, error)) {
-    return existing == folder ? "is not a folder"
-                              : PathText(existing) + " is a file, so the folder cannot be made";
+    return existing == folder ? "is not a folder" : PathText(existing) + " is a file, so the folder cannot be made";
   }
-  const fs::path probe =
-      existing / (".nightaudit-probe-" + std::to_string(rt::platform::SystemEnv().ProcessId()));
+  const fs::path probe = existing / (".nightaudit-probe-" + std::to_string(rt::platform::SystemEnv().ProcessId()));
   {
     std::ofstream out(probe, std::ios::binary | std::ios::trunc);
     if (!out) {

@@ -53,12 +53,12 @@ struct ItemRow {
 String Number(long long value) { return FromAscii(std::to_string(value)); }
 
 void InsertAccount(rt::db::Connection& db, const Account& a) {
-  db.Execute(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, "
-             u"ExportAccountNumber, ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) "
-             u"VALUES (" +
-             Number(a.number) + u", '" + a.text + u"', " + Number(a.type) + u", '" + a.code +
-             u"', " + a.exportAccount + u", " + a.exportDepartment + u", " + a.projectCode +
-             u", '" + a.markAsDeleted + u"')");
+  db.Execute(
+      u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, "
+      u"ExportAccountNumber, ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) "
+      u"VALUES (" +
+      Number(a.number) + u", '" + a.text + u"', " + Number(a.type) + u", '" + a.code + u"', " + a.exportAccount +
+      u", " + a.exportDepartment + u", " + a.projectCode + u", '" + a.markAsDeleted + u"')");
 }
 
 void InsertItemRow(rt::db::Connection& db, const ItemRow& row, int number) {
@@ -68,10 +68,9 @@ void InsertItemRow(rt::db::Connection& db, const ItemRow& row, int number) {
       u"InvoiceBillNumber, MovedDeleted, OriginalGlobalTransactionNumber, Payment, Pieces, "
       u"PriceOverwrite, RealDateTimeforTransaction, ShowOnBillFlag, TextOverwrite, UserIDNumber, "
       u"VATValue, WareNumber) VALUES (3010, 0, 1, '2014-11-30 10:00:00', 1, 1, " +
-      Number(row.bill) + u", " + Number(number) + u", 1, " + Number(row.bill) + u", " +
-      Number(row.movedDeleted) + u", " + Number(number) + u", " + Number(row.payment) + u", " +
-      Number(row.pieces) + u", " + row.price + u", '2014-11-30 10:00:00', " +
-      Number(row.showOnBill) + u", " + row.text + u", 1, " + Number(row.vat) + u", 1)");
+      Number(row.bill) + u", " + Number(number) + u", 1, " + Number(row.bill) + u", " + Number(row.movedDeleted) +
+      u", " + Number(number) + u", " + Number(row.payment) + u", " + Number(row.pieces) + u", " + row.price +
+      u", '2014-11-30 10:00:00', " + Number(row.showOnBill) + u", " + row.text + u", 1, " + Number(row.vat) + u", 1)");
 }
 
 }  // namespace

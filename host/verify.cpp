@@ -28,9 +28,7 @@ constexpr StringView kStayText = u"Vistelse p\u00E5 patienthotellet i Tarnholme"
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
+bool AllDigits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit); }
 
 std::string Count(std::size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
@@ -119,9 +117,8 @@ class Verifier {
       report_.kind = ExportFileKind::kInvoice;
       CheckInvoices(records);
     } else {
-      Problem(records.front().line,
-              "unknown kind of file: the first record " + ShownStart(records.front().bytes) +
-                  " is neither a bookkeeping header (\"A\" and a date) nor \"START\"");
+      Problem(records.front().line, "unknown kind of file: the first record " + ShownStart(records.front().bytes) +
+                                        " is neither a bookkeeping header (\"A\" and a date) nor \"START\"");
     }
     // Line order, so the messages read along the file.
     std::stable_sort(problems_.begin(), problems_.end(),
@@ -155,8 +152,7 @@ class Verifier {
   // The field at `position` (counted from 1, as the layouts count), or
   // nothing when the record ends before it; the record's width problem
   // covers that case.
-  static std::optional<std::string_view> Field(const Record& record, std::size_t position,
-                                               std::size_t width) {
+  static std::optional<std::string_view> Field(const Record& record, std::size_t position, std::size_t width) {
     if (record.bytes.size() < position - 1 + width) return std::nullopt;
     return record.bytes.substr(position - 1, width);
   }
@@ -167,17 +163,14 @@ class Verifier {
 
   void ExpectWidth(const Record& record, const char* kind, std::size_t width) {
     if (record.bytes.size() == width) return;
-    Problem(record.line, std::string(kind) + " record has " +
-                             Count(record.bytes.size(), "character", "characters") +
+    Problem(record.line, std::string(kind) + " record has " + Count(record.bytes.size(), "character", "characters") +
                              ", expected " + std::to_string(width));
   }
 
-  void ExpectText(const Record& record, std::string_view name, std::size_t position,
-                  std::string_view expected) {
+  void ExpectText(const Record& record, std::string_view name, std::size_t position, std::string_view expected) {
     const auto value = Field(record, position, expected.size());
     if (value && *value != expected) {
-      FieldProblem(record, name,
-                   Where(*value, position, expected.size()) + ", expected " + Shown(expected));
+      FieldProblem(record, name, Where(*value, position, expected.size()) + ", expected " + Shown(expected));
     }
   }
 
@@ -188,8 +181,8 @@ class Verifier {
     }
   }
 
-  std::optional<std::string_view> ExpectDigits(const Record& record, std::string_view name,
-                                               std::size_t position, std::size_t width) {
+  std::optional<std::string_view> ExpectDigits(const Record& record, std::string_view name, std::size_t position,
+                                               std::size_t width) {
     const auto value = Field(record, position, width);
     if (!value) return std::nullopt;
     if (AllDigits(*value)) return value;
@@ -197,9 +190,8 @@ class Verifier {
     return std::nullopt;
   }
 
-  std::optional<std::string_view> ExpectOneOf(const Record& record, std::string_view name,
-                                              std::size_t position, std::size_t width,
-                                              std::initializer_list<std::string_view> allowed) {
+  std::optional<std::string_view> ExpectOneOf(const Record& record, std::string_view name, std::size_t position,
+                                              std::size_t width, std::initializer_list<std::string_view> allowed) {
     const auto value = Field(record, position, width);
     if (!value) return std::nullopt;
     if (std::find(allowed.begin(), allowed.end(), *value) != allowed.end()) return value;
@@ -212,8 +204,7 @@ class Verifier {
     return std::nullopt;
   }
 
-  std::optional<std::string_view> ExpectDate(const Record& record, std::string_view name,
-                                             std::size_t position) {
+  std::optional<std::string_view> ExpectDate(const Record& record, std::string_view name, std::size_t position) {
     const auto value = Field(record, position, 8);
     if (!value) return std::nullopt;
     if (IsCalendarDate(*value)) return value;
@@ -221,12 +212,10 @@ class Verifier {
     return std::nullopt;
   }
 
-  void ExpectNumberThenBlanks(const Record& record, std::string_view name, std::size_t position,
-                              std::size_t width) {
+  void ExpectNumberThenBlanks(const Record& record, std::string_view name, std::size_t position, std::size_t width) {
     const auto value = Field(record, position, width);
     if (value && !IsNumberThenBlanks(*value)) {
-      FieldProblem(record, name,
-                   Where(*value, position, width) + " is not a whole number followed by blanks");
+      FieldProblem(record, name, Where(*value, position, width) + " is not a whole number followed by blanks");
     }
   }
 
@@ -281,8 +270,7 @@ class Verifier {
         Problem(day.headerLine, what + "the postings' sum leaves the range of 64-bit hundredths");
       } else if (*day.hundredths != controlTotal_) {
         Problem(day.headerLine, what + "the postings sum to " + FormatHundredths(*day.hundredths) +
-                                    ", expected the control total " +
-                                    FormatHundredths(controlTotal_));
+                                    ", expected the control total " + FormatHundredths(controlTotal_));
       }
     }
   }
@@ -341,8 +329,7 @@ class Verifier {
     for (const Record& record : records) {
       const InvoiceRecord kind = ClassifyInvoiceRecord(record.bytes);
       if (kind == kUnknownRecord) {
-        Problem(record.line, "unknown record " + ShownStart(record.bytes) +
-                                 ": expected START, KP, HP, RU, RP or SLUT");
+        Problem(record.line, "unknown record " + ShownStart(record.bytes) + ": expected START, KP, HP, RU, RP or SLUT");
         continue;
       }
       ExpectWidth(record, kInvoiceRecordNames[kind], kInvoiceRecordWidths[kind]);
@@ -357,8 +344,8 @@ class Verifier {
         continue;
       }
       if (!block) {
-        Problem(record.line, std::string(kInvoiceRecordNames[kind]) +
-                                 " record outside an invoice block (no START before it)");
+        Problem(record.line,
+                std::string(kInvoiceRecordNames[kind]) + " record outside an invoice block (no START before it)");
       } else {
         Sequence(*block, kind, record);
       }
@@ -392,9 +379,8 @@ class Verifier {
     const bool inItems = block.last == kRu || block.last == kRp;
     const bool fits = inItems ? (kind == kRp || kind == kSlut) : kind == block.last + 1;
     if (!fits) {
-      Problem(record.line, std::string(kInvoiceRecordNames[kind]) +
-                               " record out of order: expected " + Expected(block.last) +
-                               " (block from line " + std::to_string(block.startLine) + ")");
+      Problem(record.line, std::string(kInvoiceRecordNames[kind]) + " record out of order: expected " +
+                               Expected(block.last) + " (block from line " + std::to_string(block.startLine) + ")");
     }
     if (kind > block.last) block.last = kind;
   }
@@ -431,8 +417,8 @@ class Verifier {
     const auto code = ExpectOneOf(record, "code", 3, 3, {"600", "620"});
     if (code && block && block->code && *code != *block->code) {
       FieldProblem(record, "code",
-                   Where(*code, 3, 3) + " differs from the block's KP code " +
-                       Shown(*block->code) + " (line " + std::to_string(block->kpLine) + ")");
+                   Where(*code, 3, 3) + " differs from the block's KP code " + Shown(*block->code) + " (line " +
+                       std::to_string(block->kpLine) + ")");
     }
     ExpectText(record, "constant", 6, "29999");
     ExpectText(record, "constant", 11, "1666");
@@ -443,8 +429,7 @@ class Verifier {
     const auto secondSign = ExpectOneOf(record, "second sign", 93, 1, {"0", "-"});
     if (sign && secondSign && *sign != *secondSign) {
       FieldProblem(record, "second sign",
-                   Where(*secondSign, 93, 1) + " differs from the sign " + Shown(*sign) +
-                       " at 78");
+                   Where(*secondSign, 93, 1) + " differs from the sign " + Shown(*sign) + " at 78");
     }
     // The pieces (94-107) are the database's text of the quantity and may
     // carry a minus sign or a decimal separator, so they are not checked.
@@ -490,22 +475,17 @@ std::string SummaryLine(const std::string& sourceName, const VerifyReport& repor
     case ExportFileKind::kBookkeeping:
       line += "bookkeeping, " + Count(report.records, "record", "records");
       for (const BookkeepingDay& day : report.days) {
-        line += ", " + day.date + ": net " +
-                (day.hundredths ? FormatHundredths(*day.hundredths) : "out of range") + " (" +
-                Count(day.postings, "posting", "postings") + ")";
+        line += ", " + day.date + ": net " + (day.hundredths ? FormatHundredths(*day.hundredths) : "out of range") +
+                " (" + Count(day.postings, "posting", "postings") + ")";
       }
       break;
     case ExportFileKind::kInvoice:
       line += "invoice, " + Count(report.records, "record", "records") + ", " +
-              Count(report.invoiceBlocks, "block", "blocks") + ", " +
-              Count(report.itemRows, "item row", "item rows");
+              Count(report.invoiceBlocks, "block", "blocks") + ", " + Count(report.itemRows, "item row", "item rows");
       break;
-    case ExportFileKind::kUnknown:
-      line += "unknown kind, " + Count(report.records, "record", "records");
-      break;
+    case ExportFileKind::kUnknown: line += "unknown kind, " + Count(report.records, "record", "records"); break;
   }
-  line += report.problems.empty() ? ", no problems"
-                                  : ", " + Count(report.problems.size(), "problem", "problems");
+  line += report.problems.empty() ? ", no problems" : ", " + Count(report.problems.size(), "problem", "problems");
   return line;
 }
 
@@ -520,8 +500,8 @@ std::optional<std::int64_t> ParseControlTotal(std::string_view text, std::string
   return *tenThousandths / 100;
 }
 
-int VerifyFiles(const std::vector<fs::path>& files, const std::string& controlTotal,
-                std::ostream& out, std::ostream& err) {
+int VerifyFiles(const std::vector<fs::path>& files, const std::string& controlTotal, std::ostream& out,
+                std::ostream& err) {
   std::string why;
   const std::optional<std::int64_t> total = ParseControlTotal(controlTotal, &why);
   if (!total) {

@@ -43,8 +43,7 @@ struct VerifyReport {
 // Checks one file's bytes. `sourceName` is how the messages name the file;
 // every day of a bookkeeping file must sum to `controlTotalHundredths`.
 VerifyReport VerifyExportFile(std::string_view bytes, const std::string& sourceName,
-                              std::int64_t controlTotalHundredths,
-                              const rt::platform::AnsiCodec& codec);
+                              std::int64_t controlTotalHundredths, const rt::platform::AnsiCodec& codec);
 
 // "FILE: bookkeeping, 5 records, 20141130: net 0.00 (4 postings), no problems"
 std::string SummaryLine(const std::string& sourceName, const VerifyReport& report);
@@ -57,7 +56,7 @@ std::optional<std::int64_t> ParseControlTotal(std::string_view text, std::string
 // to `out`. Returns 0 when every file passed, 1 when any has a problem, 2 for
 // a bad control total or a file that cannot be read (reported on `err`; the
 // other files are still checked).
-int VerifyFiles(const std::vector<std::filesystem::path>& files, const std::string& controlTotal,
-                std::ostream& out, std::ostream& err);
+int VerifyFiles(const std::vector<std::filesystem::path>& files, const std::string& controlTotal, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace rt::host

@@ -46,9 +46,7 @@ struct LocalTime {
   int year = 1899, month = 12, day = 30;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 
-  int MillisecondsSinceMidnight() const {
-    return ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
-  }
+  int MillisecondsSinceMidnight() const { return ((hour * 60 + minute) * 60 + second) * 1000 + millisecond; }
 };
 
 // The locale's date and time formats in the framework's pattern letters:
@@ -297,9 +295,7 @@ class EnvWrapper : public Env {
   String CurrentDirectory() override { return target_.CurrentDirectory(); }
   String MainModulePath() override { return target_.MainModulePath(); }
   String LibraryModulePath() override { return target_.LibraryModulePath(); }
-  std::optional<String> EnvironmentVariable(const String& name) override {
-    return target_.EnvironmentVariable(name);
-  }
+  std::optional<String> EnvironmentVariable(const String& name) override { return target_.EnvironmentVariable(name); }
   bool DirectoryExists(const String& path) override { return target_.DirectoryExists(path); }
   bool FileExists(const String& path) override { return target_.FileExists(path); }
   void CreateDirectories(const String& path) override { target_.CreateDirectories(path); }

@@ -10,9 +10,7 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool EndsKey(char16_t c) {
-  return c == u';' || c == u'=' || c == u'{' || c == u'}' || c == u'\r' || c == u'\n';
-}
+bool EndsKey(char16_t c) { return c == u';' || c == u'=' || c == u'{' || c == u'}' || c == u'\r' || c == u'\n'; }
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 

@@ -7,11 +7,18 @@ namespace {
 
 bool IsPatternLetter(char16_t c) {
   switch (c) {
-    case u'd': case u'M': case u'y': case u'g':
-    case u'h': case u'H': case u'm': case u's': case u't': case u'A': case u'P':
-      return true;
-    default:
-      return false;
+    case u'd':
+    case u'M':
+    case u'y':
+    case u'g':
+    case u'h':
+    case u'H':
+    case u'm':
+    case u's':
+    case u't':
+    case u'A':
+    case u'P': return true;
+    default: return false;
   }
 }
 
@@ -31,8 +38,10 @@ void Translate(std::string_view format, std::string_view dateFormat, std::string
       out += u'\'';
       quoting = false;
     }
-    if (c == '\'') out += u"''";
-    else out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    if (c == '\'')
+      out += u"''";
+    else
+      out += static_cast<char16_t>(static_cast<unsigned char>(c));
   };
   auto pattern = [&](std::u16string_view p) {
     if (quoting) {
@@ -64,19 +73,23 @@ void Translate(std::string_view format, std::string_view dateFormat, std::string
       case 'd': pattern(u"dd"); break;
       case 'e': pattern(u"d"); break;
       case 'm': pattern(u"MM"); break;
-      case 'b': case 'h': pattern(u"MMM"); break;
+      case 'b':
+      case 'h': pattern(u"MMM"); break;
       case 'B': pattern(u"MMMM"); break;
       case 'a': pattern(u"ddd"); break;
       case 'A': pattern(u"dddd"); break;
-      case 'Y': case 'G': pattern(u"yyyy"); break;
-      case 'y': case 'g': pattern(u"yy"); break;
+      case 'Y':
+      case 'G': pattern(u"yyyy"); break;
+      case 'y':
+      case 'g': pattern(u"yy"); break;
       case 'H': pattern(u"HH"); break;
       case 'k': pattern(u"H"); break;
       case 'I': pattern(u"hh"); break;
       case 'l': pattern(u"h"); break;
       case 'M': pattern(u"mm"); break;
       case 'S': pattern(u"ss"); break;
-      case 'p': case 'P': pattern(u"AMPM"); break;
+      case 'p':
+      case 'P': pattern(u"AMPM"); break;
       case 'D': nested("%m/%d/%y"); break;
       case 'F': nested("%Y-%m-%d"); break;
       case 'T': nested("%H:%M:%S"); break;

@@ -28,7 +28,8 @@ Currency Currency::operator-() const { return Currency() - *this; }
 
 std::string Currency::ToString() const {
   const bool negative = count_ < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(count_) : static_cast<std::uint64_t>(count_);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(count_) : static_cast<std::uint64_t>(count_);
   std::string text = std::to_string(magnitude / kScale);
   std::uint64_t fraction = magnitude % kScale;
   if (fraction != 0) {

@@ -7,9 +7,9 @@
 namespace rt::tools {
 namespace {
 
-constexpr double kMinDate = -693593.0;          // 0001-01-01
-constexpr double kMaxDate = 2958466.0;          // 10000-01-01, exclusive
-constexpr std::int64_t kDaysFrom1970 = 25569;   // 1899-12-30 .. 1970-01-01
+constexpr double kMinDate = -693593.0;         // 0001-01-01
+constexpr double kMaxDate = 2958466.0;         // 10000-01-01, exclusive
+constexpr std::int64_t kDaysFrom1970 = 25569;  // 1899-12-30 .. 1970-01-01
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 std::int64_t DaysFromCivil(int y, int m, int d) {

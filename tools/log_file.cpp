@@ -28,8 +28,7 @@ void LineLost(platform::Env& env, const String& reason) noexcept {
   g_logFailing = true;
   try {
     env.ShowNotice(u"Cannot write the log: " + reason + u" (log lines are lost until it can be written again)");
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace
@@ -120,8 +119,8 @@ void WriteLogLine(const String& folder, const String& name, const String& messag
     }
 
     const String path = LogFileName(folder, name, ToDateTime(now));
-    String line = u"- " + env.FormatLongTime(now) + u"," + FromAscii(std::to_string(now.millisecond)) + u"\t" +
-                  body + u"\r\n";
+    String line =
+        u"- " + env.FormatLongTime(now) + u"," + FromAscii(std::to_string(now.millisecond)) + u"\t" + body + u"\r\n";
     try {
       std::unique_ptr<platform::WritableFile> file;
       try {
@@ -138,8 +137,7 @@ void WriteLogLine(const String& folder, const String& name, const String& messag
       } catch (...) {
         try {
           file->Truncate(before);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
       }
       file->Close();
@@ -177,8 +175,7 @@ void LogErrorAndShow(const String& message) noexcept {
   LogError(message);
   try {
     platform::CurrentEnv().ShowMessage(platform::MaskKnownSecrets(message));
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 }  // namespace rt::tools

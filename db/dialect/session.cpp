@@ -219,9 +219,8 @@ StatementResult Session::RunCommand(const Command& command) {
         }
       }
       if (index == savepoints_.size())
-        throw DbError("Cannot roll back " + ToUtf8(command.name) +
-                          ". No transaction or savepoint of that name was found.",
-                      6401);
+        throw DbError(
+            "Cannot roll back " + ToUtf8(command.name) + ". No transaction or savepoint of that name was found.", 6401);
       RunPlain(u"ROLLBACK TO SAVEPOINT " + QuoteName(command.name));
       // The savepoint itself stays, as on the server; later ones are gone.
       savepoints_.resize(index + 1);
@@ -258,8 +257,7 @@ void Session::BeginTransaction(IsolationLevel level) {
 
 void Session::Commit() {
   SyncTransaction();
-  if (tranCount_ == 0)
-    throw DbError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+  if (tranCount_ == 0) throw DbError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
   if (tranCount_ == 1) {
     RunPlain(u"COMMIT");
     savepoints_.clear();
@@ -269,8 +267,7 @@ void Session::Commit() {
 
 void Session::Rollback() {
   SyncTransaction();
-  if (tranCount_ == 0)
-    throw DbError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
+  if (tranCount_ == 0) throw DbError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
   RunPlain(u"ROLLBACK");
   tranCount_ = 0;
   savepoints_.clear();

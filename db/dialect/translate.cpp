@@ -100,9 +100,8 @@ std::size_t RemoveClause(Tokens& t, std::size_t first, std::size_t last) {
   if (first > 0 && first < t.size()) {
     const Token& before = t[first - 1];
     const Token& after = t[first];
-    const bool glued = before.kind != TokenKind::kSpace && after.kind != TokenKind::kSpace &&
-                       !before.IsSymbol(u"(") && !after.IsSymbol(u")") && !after.IsSymbol(u",") &&
-                       !after.IsSymbol(u";");
+    const bool glued = before.kind != TokenKind::kSpace && after.kind != TokenKind::kSpace && !before.IsSymbol(u"(") &&
+                       !after.IsSymbol(u")") && !after.IsSymbol(u",") && !after.IsSymbol(u";");
     if (glued) t.insert(t.begin() + static_cast<std::ptrdiff_t>(first), Space());
   }
   return first;
@@ -110,9 +109,9 @@ std::size_t RemoveClause(Tokens& t, std::size_t first, std::size_t last) {
 
 bool IsHint(const Token& token) {
   static constexpr std::array<StringView, 17> kHints = {
-      u"NOLOCK",       u"ROWLOCK",         u"UPDLOCK",        u"READPAST",  u"READCOMMITTED", u"READUNCOMMITTED",
-      u"REPEATABLEREAD", u"SERIALIZABLE", u"HOLDLOCK",       u"TABLOCK",   u"TABLOCKX",      u"PAGLOCK",
-      u"XLOCK",        u"NOWAIT",          u"READCOMMITTEDLOCK", u"FORCESEEK", u"FASTFIRSTROW"};
+      u"NOLOCK",         u"ROWLOCK",      u"UPDLOCK",           u"READPAST",  u"READCOMMITTED", u"READUNCOMMITTED",
+      u"REPEATABLEREAD", u"SERIALIZABLE", u"HOLDLOCK",          u"TABLOCK",   u"TABLOCKX",      u"PAGLOCK",
+      u"XLOCK",          u"NOWAIT",       u"READCOMMITTEDLOCK", u"FORCESEEK", u"FASTFIRSTROW"};
   if (token.kind != TokenKind::kWord) return false;
   return std::any_of(kHints.begin(), kHints.end(), [&](StringView hint) { return token.IsWord(hint); });
 }
@@ -162,7 +161,8 @@ void RemoveQueryHints(Tokens& t) {
 
 bool IsDboName(const Token& token) {
   if (token.IsWord(u"DBO")) return true;
-  return token.kind == TokenKind::kQuotedName && token.text.size() == 5 && SameText(StringView(token.text).substr(1, 3), u"dbo");
+  return token.kind == TokenKind::kQuotedName && token.text.size() == 5 &&
+         SameText(StringView(token.text).substr(1, 3), u"dbo");
 }
 
 // "dbo.Accounts": the embedded database has one schema.
@@ -171,7 +171,8 @@ void RemoveSchemaPrefix(Tokens& t) {
     if (!IsDboName(t[i]) || !t[i + 1].IsSymbol(u".")) continue;
     if (i > 0 && t[i - 1].IsSymbol(u".")) continue;  // a column called dbo, not the schema
     const TokenKind next = t[i + 2].kind;
-    if (next == TokenKind::kWord || next == TokenKind::kQuotedName) t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    if (next == TokenKind::kWord || next == TokenKind::kQuotedName)
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i + 2));
   }
 }
 
@@ -182,8 +183,7 @@ String TypeName(const Tokens& type) {
 }
 
 bool IsDateType(const String& upperName) {
-  return upperName == u"DATETIME" || upperName == u"SMALLDATETIME" || upperName == u"DATE" ||
-         upperName == u"DATETIME2";
+  return upperName == u"DATETIME" || upperName == u"SMALLDATETIME" || upperName == u"DATE" || upperName == u"DATETIME2";
 }
 
 bool IsCharType(const String& upperName) {
@@ -302,8 +302,8 @@ void RewriteConcatenation(Tokens& t) {
     if (!t[i].IsSymbol(u"+")) continue;
     const std::size_t prev = PrevSig(t, i);
     const std::size_t next = NextSig(t, i);
-    const bool text = (prev != kNone && t[prev].kind == TokenKind::kString) ||
-                      (next != kNone && t[next].kind == TokenKind::kString);
+    const bool text =
+        (prev != kNone && t[prev].kind == TokenKind::kString) || (next != kNone && t[next].kind == TokenKind::kString);
     if (text) t[i].text = u"||";
   }
 }
@@ -523,10 +523,11 @@ std::optional<Command> MatchCommand(StringView tsql, Tokens sig) {
     command.name = c.names[0];
     return command;
   }
-  if (MatchAny(sig,
-               {u"IF (SELECT @@trancount) >= 1 SAVE TRANSACTION {name}", u"IF (SELECT @@trancount) >= 1 SAVE TRAN {name}",
-                u"IF @@trancount >= 1 SAVE TRANSACTION {name}", u"IF @@trancount > 0 SAVE TRANSACTION {name}"},
-               c)) {
+  if (MatchAny(
+          sig,
+          {u"IF (SELECT @@trancount) >= 1 SAVE TRANSACTION {name}", u"IF (SELECT @@trancount) >= 1 SAVE TRAN {name}",
+           u"IF @@trancount >= 1 SAVE TRANSACTION {name}", u"IF @@trancount > 0 SAVE TRANSACTION {name}"},
+          c)) {
     command.kind = CommandKind::kSaveTransaction;
     command.name = c.names[0];
     command.onlyInTransaction = true;
@@ -575,8 +576,8 @@ std::optional<Command> MatchCommand(StringView tsql, Tokens sig) {
   }
   // Batches and server statements that SQLite has no counterpart for.
   static constexpr std::array<StringView, 14> kServerOnly = {
-      u"DECLARE", u"IF",    u"EXEC", u"EXECUTE", u"WHILE", u"PRINT",    u"RAISERROR",
-      u"GOTO",    u"USE",   u"DBCC", u"BEGIN",   u"SAVE",  u"ROLLBACK", u"COMMIT"};
+      u"DECLARE", u"IF",  u"EXEC", u"EXECUTE", u"WHILE", u"PRINT",    u"RAISERROR",
+      u"GOTO",    u"USE", u"DBCC", u"BEGIN",   u"SAVE",  u"ROLLBACK", u"COMMIT"};
   for (StringView word : kServerOnly)
     if (first.IsWord(word)) Refuse(tsql, "a " + ToUtf8(UpperAscii(word)) + " statement");
   return std::nullopt;

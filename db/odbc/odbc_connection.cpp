@@ -94,8 +94,8 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
                                   static_cast<SQLSMALLINT>(text.size()), &length);
     if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
       text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-      rc = SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text),
-                          static_cast<SQLSMALLINT>(text.size()), &length);
+      rc = SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text), static_cast<SQLSMALLINT>(text.size()),
+                          &length);
     }
     if (!Succeeded(rc)) break;
     for (std::size_t i = 0; i < 5; ++i) state[i] = static_cast<char16_t>(stateBuffer[i]);
@@ -137,8 +137,8 @@ std::vector<SqliteStatement> SplitSqlite(StringView sql) {
     }
     if (!token.IsTrivia() && !meaningful) {
       meaningful = true;
-      current.changesRows = token.IsWord(u"INSERT") || token.IsWord(u"UPDATE") || token.IsWord(u"DELETE") ||
-                            token.IsWord(u"REPLACE");
+      current.changesRows =
+          token.IsWord(u"INSERT") || token.IsWord(u"UPDATE") || token.IsWord(u"DELETE") || token.IsWord(u"REPLACE");
     }
     if (token.IsSymbol(u"?")) {
       std::size_t number = highest + 1;
@@ -189,9 +189,9 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     SQLWCHAR out[1024];
     const auto connect = [&] {
       SQLSMALLINT outLength = 0;
-      const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()), out,
-                                             static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]), &outLength,
-                                             SQL_DRIVER_NOPROMPT);
+      const SQLRETURN rc =
+          SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()), out,
+                            static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]), &outLength, SQL_DRIVER_NOPROMPT);
       std::fill(std::begin(out), std::end(out), SQLWCHAR{0});
       Check(rc, dbc);
     };
@@ -542,8 +542,8 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     if (type == FieldType::kUnknown && direction == ParamDirection::kResult) type = FieldType::kInteger;
     if (type == FieldType::kUnknown) type = param.value.IsNull() ? FieldType::kText : param.value.Type();
     b.type = type;
-    const bool hasValue = direction != ParamDirection::kOutput && direction != ParamDirection::kResult &&
-                          !param.value.IsNull();
+    const bool hasValue =
+        direction != ParamDirection::kOutput && direction != ParamDirection::kResult && !param.value.IsNull();
     // Output texts get room for the longest bounded text.
     const std::size_t textRoom = direction == ParamDirection::kInput ? 0 : 4000;
     try {
@@ -660,9 +660,9 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
       }
       case FieldType::kText:
       case FieldType::kUnknown: {
-        const std::size_t units = std::min(static_cast<std::size_t>(std::max<SQLLEN>(b.indicator, 0)),
-                                           b.buffer.size() - sizeof(char16_t)) /
-                                  sizeof(char16_t);
+        const std::size_t units =
+            std::min(static_cast<std::size_t>(std::max<SQLLEN>(b.indicator, 0)), b.buffer.size() - sizeof(char16_t)) /
+            sizeof(char16_t);
         String text(units, u'\0');
         std::memcpy(text.data(), b.buffer.data(), units * sizeof(char16_t));
         return Value::Text(std::move(text));
@@ -766,7 +766,8 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
                                     static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes, nullptr))) {
       return false;
     }
-    name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(char16_t), name.size() - 1));
+    name.resize(
+        std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(char16_t), name.size() - 1));
     const std::size_t paren = name.find(u'(');
     if (paren != String::npos) name.resize(paren);
     while (!name.empty() && name.back() == u' ') name.pop_back();
@@ -785,7 +786,8 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
             stmt);
       name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
       Column column = ColumnOf(sqlType, size, scale);
-      if (sqlite_ && IsSqliteDecimal(stmt, static_cast<SQLUSMALLINT>(i))) column = {Reader::kDecimal, FieldType::kCurrency};
+      if (sqlite_ && IsSqliteDecimal(stmt, static_cast<SQLUSMALLINT>(i)))
+        column = {Reader::kDecimal, FieldType::kCurrency};
       columns.push_back(column);
       rows.columns.push_back(std::move(name));
       rows.types.push_back(column.type);
@@ -903,7 +905,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   bool inTransaction_ = false;
   bool sqlite_ = false;
   int setupLockTimeout_ = 0;  // milliseconds the set-up waits for a lock; -1: no limit
-  String password_;  // kept only to mask it in messages
+  String password_;           // kept only to mask it in messages
 };
 
 }  // namespace

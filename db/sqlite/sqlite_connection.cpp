@@ -42,16 +42,20 @@ FieldType DeclaredType(const char* declared) {
   }
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const std::pair<const char*, FieldType> kNames[] = {
-      {"INTEGER", FieldType::kInteger},   {"INT", FieldType::kInteger},         {"SMALLINT", FieldType::kInteger},
-      {"TINYINT", FieldType::kInteger},   {"BIGINT", FieldType::kInteger},      {"BIT", FieldType::kBoolean},
-      {"BOOLEAN", FieldType::kBoolean},   {"DECIMAL", FieldType::kCurrency},    {"NUMERIC", FieldType::kCurrency},
-      {"MONEY", FieldType::kCurrency},    {"SMALLMONEY", FieldType::kCurrency}, {"DATETIME", FieldType::kDateTime},
-      {"DATE", FieldType::kDateTime},     {"SMALLDATETIME", FieldType::kDateTime}, {"DATETIME2", FieldType::kDateTime},
-      {"CHAR", FieldType::kText},         {"VARCHAR", FieldType::kText},        {"NCHAR", FieldType::kText},
-      {"NVARCHAR", FieldType::kText},     {"TEXT", FieldType::kText},           {"NTEXT", FieldType::kText},
-      {"FLOAT", FieldType::kFloat},       {"REAL", FieldType::kFloat},          {"DOUBLE", FieldType::kFloat},
-      {"BLOB", FieldType::kBlob},         {"IMAGE", FieldType::kBlob},          {"VARBINARY", FieldType::kBlob},
-      {"BINARY", FieldType::kBlob},
+      {"INTEGER", FieldType::kInteger},     {"INT", FieldType::kInteger},
+      {"SMALLINT", FieldType::kInteger},    {"TINYINT", FieldType::kInteger},
+      {"BIGINT", FieldType::kInteger},      {"BIT", FieldType::kBoolean},
+      {"BOOLEAN", FieldType::kBoolean},     {"DECIMAL", FieldType::kCurrency},
+      {"NUMERIC", FieldType::kCurrency},    {"MONEY", FieldType::kCurrency},
+      {"SMALLMONEY", FieldType::kCurrency}, {"DATETIME", FieldType::kDateTime},
+      {"DATE", FieldType::kDateTime},       {"SMALLDATETIME", FieldType::kDateTime},
+      {"DATETIME2", FieldType::kDateTime},  {"CHAR", FieldType::kText},
+      {"VARCHAR", FieldType::kText},        {"NCHAR", FieldType::kText},
+      {"NVARCHAR", FieldType::kText},       {"TEXT", FieldType::kText},
+      {"NTEXT", FieldType::kText},          {"FLOAT", FieldType::kFloat},
+      {"REAL", FieldType::kFloat},          {"DOUBLE", FieldType::kFloat},
+      {"BLOB", FieldType::kBlob},           {"IMAGE", FieldType::kBlob},
+      {"VARBINARY", FieldType::kBlob},      {"BINARY", FieldType::kBlob},
   };
   for (const auto& [name, type] : kNames)
     if (base == name) return type;
@@ -328,7 +332,8 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
       for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.Get())) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < columns; ++i)
+          row.push_back(ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
         rows.rows.push_back(std::move(row));
       }
       if (rc != SQLITE_DONE) Fail(db_, rc);

@@ -142,9 +142,9 @@ class TTableDef {
   // A column, relation or lookup. A new name appends an attribute holding
   // every argument; a name already there only takes the new type and key
   // names. Returns the attribute's index.
-  int Add(StringView fieldName, TFieldType dataType, std::int32_t size, bool required, bool visible,
-          bool keyField, std::int32_t sortNumber, std::int32_t groupNumber, StringView keyNames,
-          StringView fKeyNames, StringView fTableName, StringView resultField);
+  int Add(StringView fieldName, TFieldType dataType, std::int32_t size, bool required, bool visible, bool keyField,
+          std::int32_t sortNumber, std::int32_t groupNumber, StringView keyNames, StringView fKeyNames,
+          StringView fTableName, StringView resultField);
   // The same, then IsSpecial True, IsCurrency and Precision as given on the
   // attribute, new or existing.
   int Add(StringView fieldName, bool isCurrency, std::int32_t precision, TFieldType dataType, std::int32_t size,

@@ -11,14 +11,14 @@ namespace rt::framework {
 
 // One class per table, T<Table>Def, with one read-only name property per
 // attribute whose value is the attribute's name.
-#define RT_TABLE_BEGIN(Table, Class) \
+#define RT_TABLE_BEGIN(Table, Class)     \
   class Class final : public TTableDef { \
-   public: \
+   public:                               \
     Class();
 #define RT_TABLE_END(Table) \
-  };
-#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField) \
-  static constexpr StringView Name = u"" #Name;
+  }                         \
+  ;
+#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField) static constexpr StringView Name = u"" #Name;
 #define RT_COLUMN_AS(Table, Property, Name, Type, Size, Required, Visible, KeyField) \
   static constexpr StringView Property = u"" Name;
 #define RT_RELATION(Table, Name, RelatedTable, KeyNames, FKeyNames) static constexpr StringView Name = u"" #Name;

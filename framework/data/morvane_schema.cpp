@@ -3,21 +3,42 @@
 namespace rt::framework {
 
 #define RT_TABLE_BEGIN(Table, Class) const TSchemaAttribute k##Table##Attributes[] = {
-#define RT_TABLE_END(Table)                                                                                  \
-  {nullptr, TSchemaKind::skColumn, TFieldType::ftUnknown, 0, false, false, false, nullptr, nullptr, nullptr, \
-   nullptr}};
-#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField)                                         \
-  {u"" #Name, TSchemaKind::skColumn, TFieldType::Type, Size, (Required) != 0, (Visible) != 0, (KeyField) != 0, \
-   u"", u"", u"", u""},
-#define RT_COLUMN_AS(Table, Property, Name, Type, Size, Required, Visible, KeyField)                            \
-  {u"" Name, TSchemaKind::skColumn, TFieldType::Type, Size, (Required) != 0, (Visible) != 0, (KeyField) != 0, \
-   u"", u"", u"", u""},
-#define RT_RELATION(Table, Name, RelatedTable, KeyNames, FKeyNames)                                          \
-  {u"" #Name, TSchemaKind::skRelation, TFieldType::ftUnknown, 0, false, false, false, u"" KeyNames, \
-   u"" FKeyNames, u"" RelatedTable, u""},
-#define RT_LOOKUP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField)                       \
-  {u"" #Name, TSchemaKind::skLookup, TFieldType::Type, Size, false, false, false, u"" KeyNames, u"" FKeyNames, \
-   u"" RelatedTable, u"" ResultField},
+#define RT_TABLE_END(Table)                                                                                           \
+  {                                                                                                                   \
+    nullptr, TSchemaKind::skColumn, TFieldType::ftUnknown, 0, false, false, false, nullptr, nullptr, nullptr, nullptr \
+  }                                                                                                                   \
+  }                                                                                                                   \
+  ;
+#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField) \
+  {u"" #Name,                                                           \
+   TSchemaKind::skColumn,                                               \
+   TFieldType::Type,                                                    \
+   Size,                                                                \
+   (Required) != 0,                                                     \
+   (Visible) != 0,                                                      \
+   (KeyField) != 0,                                                     \
+   u"",                                                                 \
+   u"",                                                                 \
+   u"",                                                                 \
+   u""},
+#define RT_COLUMN_AS(Table, Property, Name, Type, Size, Required, Visible, KeyField) \
+  {u"" Name,                                                                         \
+   TSchemaKind::skColumn,                                                            \
+   TFieldType::Type,                                                                 \
+   Size,                                                                             \
+   (Required) != 0,                                                                  \
+   (Visible) != 0,                                                                   \
+   (KeyField) != 0,                                                                  \
+   u"",                                                                              \
+   u"",                                                                              \
+   u"",                                                                              \
+   u""},
+#define RT_RELATION(Table, Name, RelatedTable, KeyNames, FKeyNames)                       \
+  {u"" #Name,    TSchemaKind::skRelation, TFieldType::ftUnknown, 0,  false, false, false, \
+   u"" KeyNames, u"" FKeyNames,           u"" RelatedTable,      u""},
+#define RT_LOOKUP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField)     \
+  {u"" #Name,    TSchemaKind::skLookup, TFieldType::Type, Size,           false, false, false, \
+   u"" KeyNames, u"" FKeyNames,         u"" RelatedTable, u"" ResultField},
 #define RT_LOOKUP_NOPROP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField) \
   RT_LOOKUP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField)
 #define RT_PROPERTY(Table, Name)
@@ -57,8 +78,8 @@ void AddSchemaAttributes(TTableDef& table, const TSchemaAttribute* attributes) {
       table.Add(a->name, true, kCurrencyPrecision, a->dataType, a->size, a->required, a->visible, a->keyField, 0, 0,
                 a->keyNames, a->fKeyNames, a->fTableName, a->resultField);
     } else {
-      table.Add(a->name, a->dataType, a->size, a->required, a->visible, a->keyField, 0, 0, a->keyNames,
-                a->fKeyNames, a->fTableName, a->resultField);
+      table.Add(a->name, a->dataType, a->size, a->required, a->visible, a->keyField, 0, 0, a->keyNames, a->fKeyNames,
+                a->fTableName, a->resultField);
     }
   }
 }

@@ -9,9 +9,7 @@
 
 namespace rt::framework {
 
-bool IsReadOnlyState(const TXState* AState) {
-  return AState != nullptr && AState->Title() == kReadOnlyStateName;
-}
+bool IsReadOnlyState(const TXState* AState) { return AState != nullptr && AState->Title() == kReadOnlyStateName; }
 
 String ExceptionText(const std::exception& e) {
   if (const auto* morvane = dynamic_cast<const EMorvaneException*>(&e)) return morvane->Message();

@@ -22,17 +22,12 @@ constexpr int kLockTimeOutCode = 1222;
 TTaggedValue LogValue(const db::Value& value) {
   if (value.IsNull()) return TTaggedValue::FromVariant(std::monostate{});
   switch (value.Type()) {
-    case db::FieldType::kInteger:
-      return TTaggedValue::FromVariant(value.AsInteger());
-    case db::FieldType::kBoolean:
-      return TTaggedValue::FromVariant(value.AsBoolean());
+    case db::FieldType::kInteger: return TTaggedValue::FromVariant(value.AsInteger());
+    case db::FieldType::kBoolean: return TTaggedValue::FromVariant(value.AsBoolean());
     case db::FieldType::kFloat:
-    case db::FieldType::kDateTime:
-      return TTaggedValue::FromVariant(static_cast<long double>(value.AsFloat()));
-    case db::FieldType::kCurrency:
-      return TTaggedValue::Currency(value.AsCurrency());
-    default:
-      return TTaggedValue::FromVariant(value.AsString());
+    case db::FieldType::kDateTime: return TTaggedValue::FromVariant(static_cast<long double>(value.AsFloat()));
+    case db::FieldType::kCurrency: return TTaggedValue::Currency(value.AsCurrency());
+    default: return TTaggedValue::FromVariant(value.AsString());
   }
 }
 
@@ -40,9 +35,7 @@ tools::TDateTime Now() { return tools::ToDateTime(platform::CurrentEnv().Now());
 
 }  // namespace
 
-TExtStoredProc::TExtStoredProc(TComponent* AOwner) : TComponent(AOwner) {
-  SetState(&TXState::GetDefaultState());
-}
+TExtStoredProc::TExtStoredProc(TComponent* AOwner) : TComponent(AOwner) { SetState(&TXState::GetDefaultState()); }
 
 TExtStoredProc::TExtStoredProc(TComponent* AOwner, const String& AProcedureName, TXState* AState, bool Prepare)
     : TComponent(AOwner) {
@@ -54,9 +47,7 @@ TExtStoredProc::TExtStoredProc(TComponent* AOwner, const String& AProcedureName,
 
 TExtStoredProc::~TExtStoredProc() = default;
 
-void TExtStoredProc::Attach(TXState& state) {
-  connection_ = &state.SQLConnection();
-}
+void TExtStoredProc::Attach(TXState& state) { connection_ = &state.SQLConnection(); }
 
 void TExtStoredProc::SetState(TXState* Value) {
   if (Value == nullptr) {
@@ -112,8 +103,8 @@ void TExtStoredProc::LogParams(StringView text, bool output) {
     const bool out = param.direction == db::ParamDirection::kOutput;
     if (output ? !(out || inOut) : !(input || inOut)) continue;
     // A secret (a login's password handed to a procedure) is logged masked.
-    const TTaggedValue value = IsSecretParamName(param.name) ? TTaggedValue::UnicodeString(kMaskedSecret)
-                                                             : LogValue(param.value);
+    const TTaggedValue value =
+        IsSecretParamName(param.name) ? TTaggedValue::UnicodeString(kMaskedSecret) : LogValue(param.value);
     log->AddInMethod(TLogEntryType::letDebug, method, TParamPrintStyle::ppsBasic,
                      {TTaggedValue::UnicodeString(param.name), value}, u"Parameter;Value", text);
   }

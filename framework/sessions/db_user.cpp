@@ -51,15 +51,11 @@ struct ServerKeys {
 
 ServerKeys KeysFor(TPoolType type) {
   switch (type) {
-    case TPoolType::ptNormal:
-      return {u"Database", u"ServerName", u"Database", u"DatabaseName"};
-    case TPoolType::ptInterface:
-      return {u"Database", u"ServerName", u"Database", u"IntDatabaseName"};
-    case TPoolType::ptMorvaneOnline:
-      return {u"Online", u"ServerName", u"Online", u"DatabaseName"};
+    case TPoolType::ptNormal: return {u"Database", u"ServerName", u"Database", u"DatabaseName"};
+    case TPoolType::ptInterface: return {u"Database", u"ServerName", u"Database", u"IntDatabaseName"};
+    case TPoolType::ptMorvaneOnline: return {u"Online", u"ServerName", u"Online", u"DatabaseName"};
     case TPoolType::ptCustom:
-    case TPoolType::ptNoHistory:
-      break;
+    case TPoolType::ptNoHistory: break;
   }
   return {};
 }
@@ -102,8 +98,9 @@ String TDbUserSys::GetDbUserFilePath(const TDbUserCollection& collection, const 
     if (env.FileExists(candidate)) return candidate;
   }
   if (collection.Index() == -1) {
-    throw EGeneralError(u"TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder "
-                        u"or 'MORVANE_HOME' Env var!");
+    throw EGeneralError(
+        u"TDbUserSys.Create.GetDbUserFilePath: UserID.sys file not found in folder, parent folder "
+        u"or 'MORVANE_HOME' Env var!");
   }
   return {};
 }
@@ -119,8 +116,7 @@ TDbUserSys* TDbUserSys::Create(TDbUserCollection& collection, const String& ADbU
   }
 
   const int previousIndex = collection.Index();
-  TDbUserSys& item =
-      static_cast<TDbUserSys&>(collection.Adopt(std::unique_ptr<TDbUser>(new TDbUserSys(collection))));
+  TDbUserSys& item = static_cast<TDbUserSys&>(collection.Adopt(std::unique_ptr<TDbUser>(new TDbUserSys(collection))));
   try {
     item.Read(fileName, APoolType);
   } catch (...) {
@@ -148,9 +144,9 @@ void TDbUserSys::Read(const String& fileName, TPoolType poolType) {
   const String serverName = params.Value(kParamHostName);
   const String databaseName = params.Value(kParamDatabase);
   if (serverName.empty() || databaseName.empty()) {
-    throw EMorvaneException(ClassName(), u"Create", u"Required %s information is missing!\r(%s=%s; %s=%s)",
-                            {String(kDbUserFileName), String(kParamHostName), serverName, String(kParamDatabase),
-                             databaseName});
+    throw EMorvaneException(
+        ClassName(), u"Create", u"Required %s information is missing!\r(%s=%s; %s=%s)",
+        {String(kDbUserFileName), String(kParamHostName), serverName, String(kParamDatabase), databaseName});
   }
 
   params.SetValue(kParamUserName, ini.ReadString(u"Database", u"UserName", EnvironmentText(kDefaultDbUserVariable)));

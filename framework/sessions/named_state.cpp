@@ -34,7 +34,8 @@ TXState& TXState::Get(const String& AStateName, TXState* AState, bool AStartTran
       const String oldName = item == nullptr ? String() : item->PoolMeta().InstanceNameOld();
       const String newName = item == nullptr ? String() : item->PoolMeta().InstanceName();
       log->Add(TLogEntryType::letError, u"TXState.Get State.InTransaction discovered, should not be possible!",
-               u"StateNameOld, StateNameNew", {TTaggedValue::UnicodeString(oldName), TTaggedValue::UnicodeString(newName)},
+               u"StateNameOld, StateNameNew",
+               {TTaggedValue::UnicodeString(oldName), TTaggedValue::UnicodeString(newName)},
                TParamPrintStyle::ppsBasic2);
     }
     state->RollBack();

@@ -51,11 +51,11 @@ bool TPoolMeta::MatchesCommon(const TPoolMeta& Requested) const {
   if (Requested.IsSingleton()) {
     // A reserved request for an item that someone holds: an error, not a
     // reason to make a second one.
-    throw ERangeError(FormatText(
-        u"%s.IndexOf Reserved item in use: PoolItemMetaClass = %s\rNew Item: InstanceName=%s; InUse=%d; "
-        u"Params:\r%s\rPool Item: InstanceName=%s; InUse=%d; Params:\r%s",
-        {ClassName(), Requested.ClassName(), Requested.InstanceName(), Requested.InUse() ? 1 : 0,
-         Requested.Params().MaskedText(), instanceName_, inUse_ ? 1 : 0, params_.MaskedText()}));
+    throw ERangeError(
+        FormatText(u"%s.IndexOf Reserved item in use: PoolItemMetaClass = %s\rNew Item: InstanceName=%s; InUse=%d; "
+                   u"Params:\r%s\rPool Item: InstanceName=%s; InUse=%d; Params:\r%s",
+                   {ClassName(), Requested.ClassName(), Requested.InstanceName(), Requested.InUse() ? 1 : 0,
+                    Requested.Params().MaskedText(), instanceName_, inUse_ ? 1 : 0, params_.MaskedText()}));
   }
   return false;
 }
@@ -213,10 +213,10 @@ TPoolableItem* TPoolableCollection::Get(const TPoolableItemClass& APoolableItemC
           if (!names.empty()) names += u", ";
           names += item->PoolMeta().InstanceName();
         }
-        throw ERangeError(FormatText(
-            u"%s.Get: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'.\r"
-            u"Items in pool collection: %s.",
-            {ClassName(), capacity_, APoolMeta->ClassName(), APoolMeta->InstanceName(), names}));
+        throw ERangeError(
+            FormatText(u"%s.Get: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'.\r"
+                       u"Items in pool collection: %s.",
+                       {ClassName(), capacity_, APoolMeta->ClassName(), APoolMeta->InstanceName(), names}));
       }
       return nullptr;  // the metadata stays with the caller for its new item
     }

@@ -9,8 +9,8 @@
 #include "framework/sessions/db_user.h"
 #include "framework/sessions/name_value_list.h"
 #include "framework/util/morvane_exception.h"
-#include "framework/util/win32_cl.h"
 #include "framework/util/text_case.h"
+#include "framework/util/win32_cl.h"
 #include "platform/secrets.h"
 
 namespace rt::framework {
@@ -124,10 +124,9 @@ void TPDbxNestedTransaction::Rollback() {
   // Other servers than the 2000 edition roll back to the savepoint only while
   // the transaction can still be committed.
   const String sql = u"/* " + ClassName() + u".Rollback*/DECLARE @Version VARCHAR(60), @IX INT\r" +
-                     u"SELECT @Version = @@version\r" + u"SELECT @IX =CHARINDEX('2000', @Version)\r" +
-                     u"IF @IX = 0\r" + u"BEGIN\r" +
-                     u"  IF (SELECT @@trancount) >= 1 AND XACT_STATE() <> -1 Rollback Transaction " + name + u"\r" +
-                     u"END\r" + u"  ELSE IF (SELECT @@trancount) >= 1 Rollback Transaction " + name;
+                     u"SELECT @Version = @@version\r" + u"SELECT @IX =CHARINDEX('2000', @Version)\r" + u"IF @IX = 0\r" +
+                     u"BEGIN\r" + u"  IF (SELECT @@trancount) >= 1 AND XACT_STATE() <> -1 Rollback Transaction " +
+                     name + u"\r" + u"END\r" + u"  ELSE IF (SELECT @@trancount) >= 1 Rollback Transaction " + name;
   try {
     state_->Execute(sql);
   } catch (...) {
@@ -233,7 +232,8 @@ void TPSQLConnection::BeginTrans() {
 }
 
 void TPSQLConnection::Cancel() {
-  throw EMorvaneException(ClassName(), u"Cancel", u"Unsupported method. DBX does not support asynchronuos communication.");
+  throw EMorvaneException(ClassName(), u"Cancel",
+                          u"Unsupported method. DBX does not support asynchronuos communication.");
 }
 
 void TPSQLConnection::Commit() {
@@ -255,7 +255,8 @@ void TPSQLConnection::Commit() {
     }
     transaction_ = false;
     Reconnect();
-    throw EBrokenConnectionException(ClassName(), u"StateTransactionEnd", u"Broken connection (Commit failed)" + message);
+    throw EBrokenConnectionException(ClassName(), u"StateTransactionEnd",
+                                     u"Broken connection (Commit failed)" + message);
   }
 }
 

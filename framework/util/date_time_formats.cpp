@@ -32,7 +32,8 @@ const TDateTimeFormats& DateTimeFormats() {
 }
 
 void TDateTimeTLUnitController::Initialization() {
-  const TDateTimeFormats* formats = new TDateTimeFormats(TDateTimeFormats::FromLocale(platform::CurrentEnv().DateTimeFormats()));
+  const TDateTimeFormats* formats =
+      new TDateTimeFormats(TDateTimeFormats::FromLocale(platform::CurrentEnv().DateTimeFormats()));
   delete std::exchange(g_formats, formats);
 }
 
@@ -40,10 +41,9 @@ void TDateTimeTLUnitController::Finalization() noexcept { delete std::exchange(g
 
 const std::array<StringView, 7> kDayNames = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                              u"Friday", u"Saturday", u"Sunday"};
-const std::array<StringView, 7> kDayAbbreviations = {u"Mon.", u"Tue.", u"Wed.", u"Thu.",
-                                                     u"Fri.", u"Sat.", u"Sun."};
-const std::array<StringView, 12> kMonthNames = {u"January", u"February", u"March",     u"April",
-                                                u"May",     u"June",     u"July",      u"August",
-                                                u"September", u"October", u"November", u"December"};
+const std::array<StringView, 7> kDayAbbreviations = {u"Mon.", u"Tue.", u"Wed.", u"Thu.", u"Fri.", u"Sat.", u"Sun."};
+const std::array<StringView, 12> kMonthNames = {u"January",   u"February", u"March",    u"April",
+                                                u"May",       u"June",     u"July",     u"August",
+                                                u"September", u"October",  u"November", u"December"};
 
 }  // namespace rt::framework

@@ -108,9 +108,7 @@ void TFileCL::ClearCaches() {
   TheCaches().hostFileName.reset();
 }
 
-String TFileCL::SHSpecialFolder(int CSIDL) {
-  return platform::CurrentEnv().SpecialFolder(CSIDL).value_or(String());
-}
+String TFileCL::SHSpecialFolder(int CSIDL) { return platform::CurrentEnv().SpecialFolder(CSIDL).value_or(String()); }
 
 String TFileCL::GetTmpFileName(const String& AExt, const String& APath) {
   const String folder = APath.empty() ? TempPath() : APath;
@@ -325,8 +323,7 @@ bool TFileCL::ScanFolder(const String& root, const String& filemask, std::vector
   return added;
 }
 
-void TFileCL::ProcessFilesRecursively(const String& APath,
-                                      const std::function<void(const String&)>& AProcessFileProc) {
+void TFileCL::ProcessFilesRecursively(const String& APath, const std::function<void(const String&)>& AProcessFileProc) {
   const std::vector<platform::DirEntry> entries = platform::CurrentEnv().FindFiles(APath, u"*");
   for (const platform::DirEntry& entry : entries) {
     if (!entry.isDirectory) AProcessFileProc(Join(APath, entry.name));

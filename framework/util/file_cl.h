@@ -14,7 +14,6 @@ namespace rt::framework {
 
 class TFileCL : public TBaseCL {
  public:
-
   // Folder of the host program's executable, without a trailing delimiter.
   static String AppPath();
   // File of a loaded module (a handle of the system's loader); nullptr is
@@ -79,8 +78,7 @@ class TFileCL : public TBaseCL {
                          bool BreakWhenOneFound);
   // Adds every file matching filemask under root to hitlist, keeping window
   // messages flowing; true when it added anything.
-  static bool ScanFolder(const String& root, const String& filemask, std::vector<String>& hitlist,
-                         bool ScanSubFolders);
+  static bool ScanFolder(const String& root, const String& filemask, std::vector<String>& hitlist, bool ScanSubFolders);
   // Calls AProcessFileProc with every file under APath: a folder's files
   // first, then its subfolders.
   static void ProcessFilesRecursively(const String& APath, const std::function<void(const String&)>& AProcessFileProc);

@@ -74,12 +74,9 @@ String DescribeObject(const TLoggableObject* object) {
 // described now, while they are valid, and stored as short strings.
 TTaggedValue CopyForLog(const TTaggedValue& value) {
   switch (value.Kind()) {
-    case TVarKind::vtPointer:
-      return TTaggedValue::ShortString(DescribePointer(value.Get<TVarKind::vtPointer>()));
-    case TVarKind::vtObject:
-      return TTaggedValue::ShortString(DescribeObject(value.Get<TVarKind::vtObject>()));
-    default:
-      return value;
+    case TVarKind::vtPointer: return TTaggedValue::ShortString(DescribePointer(value.Get<TVarKind::vtPointer>()));
+    case TVarKind::vtObject: return TTaggedValue::ShortString(DescribeObject(value.Get<TVarKind::vtObject>()));
+    default: return value;
   }
 }
 
@@ -135,9 +132,9 @@ StringView LogBooleanText(bool value) { return value ? u"True" : u"False"; }
 
 StringView LogValueKindName(TVarKind kind) {
   static constexpr std::array<StringView, 18> kNames = {
-      u"vtInteger",   u"vtBoolean",   u"vtChar",       u"vtExtended", u"vtString",   u"vtPointer",
-      u"vtPChar",     u"vtObject",    u"vtClass",      u"vtWideChar", u"vtPWideChar", u"vtAnsiString",
-      u"vtCurrency",  u"vtVariant",   u"vtInterface",  u"vtWideString", u"vtInt64",  u"vtUnicodeString"};
+      u"vtInteger",  u"vtBoolean", u"vtChar",      u"vtExtended",   u"vtString",    u"vtPointer",
+      u"vtPChar",    u"vtObject",  u"vtClass",     u"vtWideChar",   u"vtPWideChar", u"vtAnsiString",
+      u"vtCurrency", u"vtVariant", u"vtInterface", u"vtWideString", u"vtInt64",     u"vtUnicodeString"};
   const auto index = static_cast<std::size_t>(kind);
   return index < kNames.size() ? kNames[index] : StringView();
 }

@@ -31,8 +31,8 @@ StringView LogBooleanText(bool value);           // "False", "True"
 StringView LogValueKindName(TVarKind kind);      // "vtInteger" ... "vtUnicodeString"
 
 // Detail texts for TLoggableObject::LogDetails.
-String LogComponentDetail(StringView componentName);           // " (Name)"
-String LogCaptionDetail(StringView textOrCaption);              // " (\"Text\")"
+String LogComponentDetail(StringView componentName);              // " (Name)"
+String LogCaptionDetail(StringView textOrCaption);                // " (\"Text\")"
 String LogListDetail(std::int64_t capacity, std::int64_t count);  // " (capacity=4, count=2)"
 
 class TLogMessage {

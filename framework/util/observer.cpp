@@ -96,8 +96,7 @@ void TakSubject::Notify(int msg, void* caller, const std::vector<TTaggedValue>& 
 
 void TakSubject::CheckIndex(std::size_t index, StringView operation) const {
   if (index >= list_.size()) {
-    throw EMorvaneException(ClassName(), operation,
-                            u"Index out of range (" + FromAscii(std::to_string(index)) + u")");
+    throw EMorvaneException(ClassName(), operation, u"Index out of range (" + FromAscii(std::to_string(index)) + u")");
   }
 }
 

@@ -77,11 +77,11 @@ class TLoginInfoClass {
 
   TLoginInfoClass* Old() const { return old_.get(); }
 
-#define RT_LOGIN_FIELD(Type, Name)                     \
-  const Type& Name() const { return Name##_; }         \
-  void Set##Name(const Type& value) {                  \
-    if (old_) old_->Name##_ = Name##_;                 \
-    Name##_ = value;                                   \
+#define RT_LOGIN_FIELD(Type, Name)             \
+  const Type& Name() const { return Name##_; } \
+  void Set##Name(const Type& value) {          \
+    if (old_) old_->Name##_ = Name##_;         \
+    Name##_ = value;                           \
   }
 
   RT_LOGIN_FIELD(std::int32_t, UserId)

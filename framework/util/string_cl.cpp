@@ -513,9 +513,7 @@ String TString::FormatCompleteNumber(std::int32_t referenceNumber, std::int32_t 
   return out;
 }
 
-String TString::LeadingZeros(int numDigits, std::int32_t value) {
-  return FormatText(u"%.*d", {numDigits, value});
-}
+String TString::LeadingZeros(int numDigits, std::int32_t value) { return FormatText(u"%.*d", {numDigits, value}); }
 
 String TString::AKIntToStrNoZero(std::int32_t value) { return value == 0 ? String() : Decimal(value); }
 
@@ -523,8 +521,7 @@ String TString::FormatPrice(std::uint8_t numberOfDecimalsInPrices, tools::Curren
                             const NumberSeparators& separators) {
   const std::int64_t count = value.Count();
   const bool negative = count < 0;
-  std::uint64_t magnitude =
-      negative ? static_cast<std::uint64_t>(-(count + 1)) + 1 : static_cast<std::uint64_t>(count);
+  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-(count + 1)) + 1 : static_cast<std::uint64_t>(count);
   const int decimals = numberOfDecimalsInPrices;
   std::uint64_t whole = 0;
   String fraction;

@@ -3,9 +3,9 @@
 namespace rt::framework {
 namespace {
 constexpr std::array<StringView, kProgramPartCount> kProgramPartTexts = {
-    u"Marketing", u"Reception", u"Cashier",   u"Import",     u"Hotel Setup", u"Management",
-    u"All",       u"Component", u"Reports",   u"Interface",  u"Selector",    u"WebUpdate",
-    u"NightAudit", u"SQLMonitor", u"Unknown", u"PDA",        u"MorvaneNALoader",
+    u"Marketing",  u"Reception",  u"Cashier", u"Import",    u"Hotel Setup",     u"Management",
+    u"All",        u"Component",  u"Reports", u"Interface", u"Selector",        u"WebUpdate",
+    u"NightAudit", u"SQLMonitor", u"Unknown", u"PDA",       u"MorvaneNALoader",
 };
 
 constexpr std::array<StringView, kInstallPackageFileAttrCount> kExtensions = {
@@ -47,10 +47,17 @@ const std::array<StringView, 24> kCommandTexts = {
 };
 
 const std::array<StringView, 11> kReservationActionTexts = {
-    u"checking in",         u"checking out",          u"changing it",
-    u"changing the status", u"undoing check in",      u"allocating room to it",
-    u"deallocating room from it", u"creating it",     u"changing it's folio",
-    u"copying it",          u"Cancelling it",
+    u"checking in",
+    u"checking out",
+    u"changing it",
+    u"changing the status",
+    u"undoing check in",
+    u"allocating room to it",
+    u"deallocating room from it",
+    u"creating it",
+    u"changing it's folio",
+    u"copying it",
+    u"Cancelling it",
 };
 
 const std::array<StringView, 7> kObjectKindTexts = {

@@ -74,15 +74,11 @@ class TTaggedValue {
   static TTaggedValue WideChar(char16_t value) { return Make<TVarKind::vtWideChar>(value); }
   static TTaggedValue PWideChar(StringView value) { return Make<TVarKind::vtPWideChar>(String(value)); }
   // 8-bit text in the ANSI code page.
-  static TTaggedValue AnsiString(std::string_view value) {
-    return Make<TVarKind::vtAnsiString>(std::string(value));
-  }
+  static TTaggedValue AnsiString(std::string_view value) { return Make<TVarKind::vtAnsiString>(std::string(value)); }
   static TTaggedValue Currency(tools::Currency value) { return Make<TVarKind::vtCurrency>(value); }
   static TTaggedValue FromVariant(Variant value) { return Make<TVarKind::vtVariant>(std::move(value)); }
   // Shares the interface: the reference keeps it alive.
-  static TTaggedValue Interface(std::shared_ptr<void> value) {
-    return Make<TVarKind::vtInterface>(std::move(value));
-  }
+  static TTaggedValue Interface(std::shared_ptr<void> value) { return Make<TVarKind::vtInterface>(std::move(value)); }
   static TTaggedValue WideString(StringView value) { return Make<TVarKind::vtWideString>(String(value)); }
   static TTaggedValue Int64(std::int64_t value) { return Make<TVarKind::vtInt64>(value); }
   static TTaggedValue UnicodeString(StringView value) { return Make<TVarKind::vtUnicodeString>(String(value)); }
@@ -98,8 +94,8 @@ class TTaggedValue {
  private:
   // One alternative per kind, in kind order, so index() is the kind.
   using Storage = std::variant<std::int32_t, bool, char, long double, String, const void*, std::string,
-                               const TLoggableObject*, String, char16_t, String, std::string, tools::Currency,
-                               Variant, std::shared_ptr<void>, String, std::int64_t, String>;
+                               const TLoggableObject*, String, char16_t, String, std::string, tools::Currency, Variant,
+                               std::shared_ptr<void>, String, std::int64_t, String>;
   static_assert(std::variant_size_v<Storage> == static_cast<std::size_t>(TVarKind::vtUnicodeString) + 1);
 
   template <TVarKind K, typename T>

@@ -37,8 +37,7 @@ char16_t UpperChar(char16_t c) {
   if (In(c, 0x03CD, 0x03CE)) return Shift(c, -0x3F);
   if (In(c, 0x0430, 0x044F)) return Shift(c, -0x20);
   if (In(c, 0x0450, 0x045F)) return Shift(c, -0x50);
-  if (In(c, 0x0460, 0x0481) || In(c, 0x048A, 0x04BF) || In(c, 0x04D0, 0x052F))
-    return IsOdd(c) ? Shift(c, -1) : c;
+  if (In(c, 0x0460, 0x0481) || In(c, 0x048A, 0x04BF) || In(c, 0x04D0, 0x052F)) return IsOdd(c) ? Shift(c, -1) : c;
   if (In(c, 0x04C1, 0x04CE)) return IsOdd(c) ? c : Shift(c, -1);
   if (c == 0x04CF) return 0x04C0;
   if (In(c, 0x0561, 0x0586)) return Shift(c, -0x30);
@@ -64,8 +63,7 @@ char16_t LowerChar(char16_t c) {
   if (In(c, 0x038E, 0x038F)) return Shift(c, 0x3F);
   if (In(c, 0x0410, 0x042F)) return Shift(c, 0x20);
   if (In(c, 0x0400, 0x040F)) return Shift(c, 0x50);
-  if (In(c, 0x0460, 0x0481) || In(c, 0x048A, 0x04BF) || In(c, 0x04D0, 0x052F))
-    return IsOdd(c) ? c : Shift(c, 1);
+  if (In(c, 0x0460, 0x0481) || In(c, 0x048A, 0x04BF) || In(c, 0x04D0, 0x052F)) return IsOdd(c) ? c : Shift(c, 1);
   if (In(c, 0x04C1, 0x04CE)) return IsOdd(c) ? Shift(c, 1) : c;
   if (c == 0x04C0) return 0x04CF;
   if (In(c, 0x0531, 0x0556)) return Shift(c, 0x30);

@@ -27,8 +27,8 @@ Decimal ToDecimal(long double value, int significant) {
   const double v = static_cast<double>(value);
   d.negative = std::signbit(v);
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific,
-                                    significant - 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::scientific, significant - 1);
   const std::string text(buffer, result.ptr);
   const std::size_t e = text.find('e');
   for (std::size_t i = 0; i < e; ++i) {
@@ -259,23 +259,17 @@ class Formatter {
         Invalid(pattern_);
       }
       case u'u':
-      case u'U':
-        return WithLeastDigits(Unsigned(AsUnsigned(value, pattern_), 10), precision);
+      case u'U': return WithLeastDigits(Unsigned(AsUnsigned(value, pattern_), 10), precision);
       case u'x':
-      case u'X':
-        return WithLeastDigits(Unsigned(AsUnsigned(value, pattern_), 16), precision);
+      case u'X': return WithLeastDigits(Unsigned(AsUnsigned(value, pattern_), 16), precision);
       case u'e':
-      case u'E':
-        return Scientific(AsFloat(value, pattern_), Significant(precision), sep_);
+      case u'E': return Scientific(AsFloat(value, pattern_), Significant(precision), sep_);
       case u'f':
-      case u'F':
-        return Fixed(AsFloat(value, pattern_), Decimals(precision), false, sep_);
+      case u'F': return Fixed(AsFloat(value, pattern_), Decimals(precision), false, sep_);
       case u'n':
-      case u'N':
-        return Fixed(AsFloat(value, pattern_), Decimals(precision), true, sep_);
+      case u'N': return Fixed(AsFloat(value, pattern_), Decimals(precision), true, sep_);
       case u'g':
-      case u'G':
-        return General(AsFloat(value, pattern_), Significant(precision), sep_);
+      case u'G': return General(AsFloat(value, pattern_), Significant(precision), sep_);
       case u'p':
       case u'P': {
         const auto* p = std::get_if<FormatArg::Pointer>(&value);
@@ -297,8 +291,7 @@ class Formatter {
         }
         return text;
       }
-      default:
-        Invalid(pattern_);
+      default: Invalid(pattern_);
     }
   }
 
@@ -325,8 +318,6 @@ String FormatText(StringView pattern, std::span<const FormatArg> args, const Num
   return Formatter(pattern, args, separators).Run();
 }
 
-String FloatToText(long double value, const NumberSeparators& separators) {
-  return General(value, 15, separators);
-}
+String FloatToText(long double value, const NumberSeparators& separators) { return General(value, 15, separators); }
 
 }  // namespace rt::framework

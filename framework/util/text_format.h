@@ -46,9 +46,9 @@ class FormatArg {
   using WideOf = std::conditional_t<std::is_signed_v<T>, std::int64_t, std::uint64_t>;
 
   template <class T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char16_t>) &&
-             (!std::is_same_v<T, char>)
-  FormatArg(T value)  // arguments convert implicitly, as in an argument list
+  requires std::is_integral_v<T> &&
+      (!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char16_t>)&&(!std::is_same_v<T, char>)
+          FormatArg(T value)  // arguments convert implicitly, as in an argument list
       : value_(std::in_place_type<WideOf<T>>, static_cast<WideOf<T>>(value)) {}
   FormatArg(double value) : value_(static_cast<long double>(value)) {}
   FormatArg(long double value) : value_(value) {}

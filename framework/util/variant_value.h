@@ -28,8 +28,8 @@ class Variant {
   }
   Variant(bool value) : value_(value) {}
   template <class T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char16_t>)
-  Variant(T value) : value_(static_cast<std::int64_t>(value)) {}
+  requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)&&(!std::is_same_v<T, char16_t>)Variant(T value)
+      : value_(static_cast<std::int64_t>(value)) {}
   Variant(double value) : value_(value) {}
   Variant(StringView value) : value_(String(value)) {}
   Variant(const char16_t* value) : value_(String(value)) {}

@@ -15,7 +15,8 @@ namespace {
 String TrimmedUpper(StringView text) {
   String result = tools::Trim(text);
   for (char16_t& c : result) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'\u00E0' && c <= u'\u00FE' && c != u'\u00F7')) c = static_cast<char16_t>(c - 0x20);
+    if ((c >= u'a' && c <= u'z') || (c >= u'\u00E0' && c <= u'\u00FE' && c != u'\u00F7'))
+      c = static_cast<char16_t>(c - 0x20);
   }
   return result;
 }
@@ -142,8 +143,7 @@ TVersionNumber TWin32CL::GetFileVersion(const String& AFileName) {
     info.reset();  // unreadable counts as no version information
   }
   if (!info) return {};
-  return TVersionNumber{info->major, info->minor, info->release, info->build, info->comments,
-                        info->subVersionRevision};
+  return TVersionNumber{info->major, info->minor, info->release, info->build, info->comments, info->subVersionRevision};
 }
 
 TProcessEntry TWin32CL::ProcessEntryFromHandle(TWindowHandle AHandle) {

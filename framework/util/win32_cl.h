@@ -14,7 +14,6 @@ namespace rt::framework {
 
 class TWin32CL : public TBaseCL {
  public:
-
   // Full file name of this library itself (not of the host program).
   static String GetModuleName();
   // Bits per pixel of the display; throws EMorvaneException where the

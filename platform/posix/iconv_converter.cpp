@@ -17,8 +17,7 @@ IconvConverter::IconvConverter(const char* to, const char* from) : cd_(iconv_ope
 
 IconvConverter::~IconvConverter() { iconv_close(cd_); }
 
-std::string IconvConverter::Convert(std::string_view input, std::size_t unitSize,
-                                    std::string_view replacement) {
+std::string IconvConverter::Convert(std::string_view input, std::size_t unitSize, std::string_view replacement) {
   std::string out;
   out.resize(input.size() * 2 + 16);
   char* in = const_cast<char*>(input.data());
@@ -28,8 +27,8 @@ std::string IconvConverter::Convert(std::string_view input, std::size_t unitSize
   while (true) {
     char* outPtr = out.data() + used;
     std::size_t outLeft = out.size() - used;
-    const std::size_t rc = inLeft == 0 ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft)
-                                       : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+    const std::size_t rc =
+        inLeft == 0 ? iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) : iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
     used = static_cast<std::size_t>(outPtr - out.data());
     if (rc != static_cast<std::size_t>(-1)) {
       if (inLeft == 0) break;
@@ -70,8 +69,6 @@ IconvConverter::Outcome IconvConverter::ConvertOne(std::string_view input, std::
   return Outcome::kConverted;
 }
 
-const char* NativeUtf16Name() {
-  return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-}
+const char* NativeUtf16Name() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
 }  // namespace rt::platform::posix

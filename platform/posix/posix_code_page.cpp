@@ -35,8 +35,7 @@ std::optional<AnsiCodec> MakeAnsiCodec(const std::string& name) {
         if (unit.size() != sizeof(char16_t)) return std::nullopt;  // outside the BMP
         std::memcpy(&table[b], unit.data(), sizeof(char16_t));
         break;
-      case IconvConverter::Outcome::kIncomplete:
-        return std::nullopt;  // a lead byte: a multi-byte code page
+      case IconvConverter::Outcome::kIncomplete: return std::nullopt;  // a lead byte: a multi-byte code page
       case IconvConverter::Outcome::kInvalid:
         // A byte the code page leaves undefined keeps its value, as on Windows.
         table[b] = static_cast<char16_t>(b);
@@ -51,8 +50,7 @@ AnsiCodec AnsiCodecForSetting(const std::optional<std::string>& setting, std::st
     if (auto codec = MakeAnsiCodec(*setting)) return std::move(*codec);
     if (warning != nullptr) {
       *warning = std::string(kCodePageVariable) + "=\"" + *setting +
-                 "\" is not a single-byte code page known to this system; using " +
-                 kDefaultCodePage + ".";
+                 "\" is not a single-byte code page known to this system; using " + kDefaultCodePage + ".";
     }
   }
   auto codec = MakeAnsiCodec(kDefaultCodePage);

@@ -260,8 +260,7 @@ std::vector<DirEntry> PosixEnv::FindFiles(const String& folder, const String& pa
   }
   ::closedir(dir);
   // Directory order is arbitrary here; name order is what an NTFS search gives.
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
 

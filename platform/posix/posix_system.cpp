@@ -77,7 +77,6 @@ std::string XdgUserDir(const char* key, const std::string& home, const char* def
   return home + "/" + defaultName;
 }
 
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -127,7 +126,9 @@ class PosixChild final : public ChildProcess {
       const auto now = std::chrono::steady_clock::now();
       if (timeoutMs >= 0 && now >= deadline) return std::nullopt;
       auto pause = std::chrono::milliseconds(10);
-      if (timeoutMs >= 0) pause = std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1));
+      if (timeoutMs >= 0)
+        pause = std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                                    std::chrono::milliseconds(1));
       std::this_thread::sleep_for(pause);
     }
   }
@@ -136,8 +137,7 @@ class PosixChild final : public ChildProcess {
     if (reaped_) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     reaped_ = true;
     exitCode_ = ExitCodeOf(status);
   }
@@ -221,8 +221,8 @@ std::optional<String> PosixEnv::SpecialFolder(int csidl) {
   const std::string home = HomeFolder();
   std::string path;
   switch (csidl & 0xFF) {  // the high byte holds flags such as "create"
-    case 0x00:  // desktop
-    case 0x10:  // desktop folder
+    case 0x00:             // desktop
+    case 0x10:             // desktop folder
       path = XdgUserDir("XDG_DESKTOP_DIR", home, "Desktop");
       break;
     case 0x05: path = XdgUserDir("XDG_DOCUMENTS_DIR", home, "Documents"); break;  // my documents
@@ -230,17 +230,17 @@ std::optional<String> PosixEnv::SpecialFolder(int csidl) {
     case 0x0E: path = XdgUserDir("XDG_VIDEOS_DIR", home, "Videos"); break;
     case 0x27: path = XdgUserDir("XDG_PICTURES_DIR", home, "Pictures"); break;
     case 0x15: path = XdgUserDir("XDG_TEMPLATES_DIR", home, "Templates"); break;
-    case 0x1A: path = XdgBase("XDG_CONFIG_HOME", home, ".config"); break;       // roaming application data
-    case 0x1C: path = XdgBase("XDG_DATA_HOME", home, ".local/share"); break;    // local application data
-    case 0x20: path = XdgBase("XDG_CACHE_HOME", home, ".cache"); break;         // internet cache
-    case 0x14: {                                                                 // fonts
+    case 0x1A: path = XdgBase("XDG_CONFIG_HOME", home, ".config"); break;     // roaming application data
+    case 0x1C: path = XdgBase("XDG_DATA_HOME", home, ".local/share"); break;  // local application data
+    case 0x20: path = XdgBase("XDG_CACHE_HOME", home, ".cache"); break;       // internet cache
+    case 0x14: {                                                              // fonts
       const std::string data = XdgBase("XDG_DATA_HOME", home, ".local/share");
       if (!data.empty()) path = data + "/fonts";
       break;
     }
-    case 0x28: path = home; break;          // the user's profile
-    case 0x23: path = "/var/lib"; break;    // application data of all users: FHS state folder
-    case 0x26: path = "/opt"; break;        // program files: FHS add-on packages
+    case 0x28: path = home; break;        // the user's profile
+    case 0x23: path = "/var/lib"; break;  // application data of all users: FHS state folder
+    case 0x26: path = "/opt"; break;      // program files: FHS add-on packages
     default: return std::nullopt;
   }
   if (path.empty()) return std::nullopt;

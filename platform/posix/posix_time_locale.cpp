@@ -19,8 +19,7 @@ std::string EnvironmentTimeLocaleName() {
   return "C";
 }
 
-PosixTimeLocale::PosixTimeLocale(const std::string& name)
-    : name_(name.empty() ? EnvironmentTimeLocaleName() : name) {
+PosixTimeLocale::PosixTimeLocale(const std::string& name) : name_(name.empty() ? EnvironmentTimeLocaleName() : name) {
   // All categories from the one name, so CODESET is the codeset the LC_TIME
   // texts are written in.
   locale_ = newlocale(LC_ALL_MASK, name_.c_str(), static_cast<locale_t>(nullptr));
@@ -37,8 +36,8 @@ PosixTimeLocale::~PosixTimeLocale() {
 String PosixTimeLocale::FromLocaleText(const char* text) const {
   IconvConverter converter(NativeUtf16Name(), nl_langinfo_l(CODESET, locale_));
   const char16_t replacement = u'?';
-  const std::string bytes = converter.Convert(
-      text, 1, std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement));
+  const std::string bytes =
+      converter.Convert(text, 1, std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement));
   String out(bytes.size() / 2, u'\0');
   std::memcpy(out.data(), bytes.data(), out.size() * 2);
   return out;

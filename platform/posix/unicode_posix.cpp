@@ -10,8 +10,8 @@ namespace rt {
 String FromUtf8(std::string_view utf8) {
   platform::posix::IconvConverter converter(platform::posix::NativeUtf16Name(), "UTF-8");
   const char16_t replacement = u'\uFFFD';
-  const std::string bytes = converter.Convert(
-      utf8, 1, std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement));
+  const std::string bytes =
+      converter.Convert(utf8, 1, std::string_view(reinterpret_cast<const char*>(&replacement), sizeof replacement));
   String out(bytes.size() / 2, u'\0');
   std::memcpy(out.data(), bytes.data(), out.size() * 2);
   return out;
@@ -19,9 +19,8 @@ String FromUtf8(std::string_view utf8) {
 
 std::string ToUtf8(StringView text) {
   platform::posix::IconvConverter converter("UTF-8", platform::posix::NativeUtf16Name());
-  return converter.Convert(
-      std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2), 2,
-      "\xEF\xBF\xBD");
+  return converter.Convert(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2), 2,
+                           "\xEF\xBF\xBD");
 }
 
 }  // namespace rt

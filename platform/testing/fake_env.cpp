@@ -117,8 +117,8 @@ void FakeEnv::Advance(int ms) {
 bool FakeEnv::LocalMachineKeyExists(const String& subKey) {
   const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
   return std::any_of(localMachineKeys.begin(), localMachineKeys.end(), [&](const String& key) {
-    return key.size() == subKey.size() &&
-           std::equal(key.begin(), key.end(), subKey.begin(), [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
+    return key.size() == subKey.size() && std::equal(key.begin(), key.end(), subKey.begin(),
+                                                     [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
   });
 }
 
@@ -240,8 +240,10 @@ void ScopedEnvironmentVariable::Set(const char* name, const char* value) {
   // An empty value removes the variable there.
   _putenv_s(name, value != nullptr ? value : "");
 #else
-  if (value != nullptr) ::setenv(name, value, 1);
-  else ::unsetenv(name);
+  if (value != nullptr)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
 #endif
 }
 

@@ -85,13 +85,13 @@ class FakeEnv : public EnvWrapper {
   void SetProcessEnvironmentVariable(const String& name, const String& value) override {
     processVariables.emplace_back(name, value);
   }
-  std::optional<String> folderChoice;  // the user's answer; nothing: cancelled
+  std::optional<String> folderChoice;                     // the user's answer; nothing: cancelled
   std::vector<std::pair<String, String>> folderRequests;  // caption, initial folder
   std::optional<String> BrowseForFolder(const String& caption, const String& initialFolder) override {
     folderRequests.emplace_back(caption, initialFolder);
     return folderChoice;
   }
-  std::vector<String> printers;  // the known printers; others cannot be opened
+  std::vector<String> printers;                          // the known printers; others cannot be opened
   std::vector<std::pair<String, String>> printRequests;  // document, printer
   void PrintDocument(const String& document, const String& printer) override;
   bool recordRecycling = false;
@@ -126,12 +126,12 @@ class FakeEnv : public EnvWrapper {
     String pathPart;
   };
   std::optional<OperationFault> operationFault;
-  int operationsCounted = 0;  // of the fault's kind, so far
+  int operationsCounted = 0;   // of the fault's kind, so far
   bool truncatesFail = false;  // set once a kTruncate fault has fired
 
-  std::vector<String> failOpenFor;   // path parts whose opening fails
-  std::vector<String> failReadFor;   // path parts whose reading fails
-  std::vector<String> failCreateFor; // path parts whose folders cannot be created
+  std::vector<String> failOpenFor;    // path parts whose opening fails
+  std::vector<String> failReadFor;    // path parts whose reading fails
+  std::vector<String> failCreateFor;  // path parts whose folders cannot be created
 
   // Whether the operation now made on `path` is the one the fault fails.
   bool OperationFails(FileOperation operation, const String& path);

@@ -33,11 +33,13 @@ String ModuleFileName(void* module) {
 
 std::string ErrorMessage(unsigned long code) {
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : L"System error " + std::to_wstring(code);
   if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
+  while (!text.empty() &&
+         (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
     text.pop_back();
   }
   return ToUtf8(FromWide(text));
@@ -216,8 +218,8 @@ void Win32Env::CreateDirectories(const String& path) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(native), ec);
   if (ec || !DirectoryExists(path)) {
-    throw IoError("Cannot create folder \"" + ToUtf8(path) + "\": " +
-                  (ec ? ErrorMessage(static_cast<unsigned long>(ec.value())) : ErrorMessage(ERROR_DIRECTORY)));
+    throw IoError("Cannot create folder \"" + ToUtf8(path) +
+                  "\": " + (ec ? ErrorMessage(static_cast<unsigned long>(ec.value())) : ErrorMessage(ERROR_DIRECTORY)));
   }
 }
 
@@ -225,8 +227,8 @@ std::unique_ptr<WritableFile> Win32Env::OpenWritableFile(const String& path, Ope
   // Opened before it is emptied, so that a reparse point is refused untouched.
   const HANDLE handle = OpenRegular(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
   LARGE_INTEGER zero{};
-  const bool placed = mode == OpenMode::kReplace ? SetEndOfFile(handle) != 0
-                                                 : SetFilePointerEx(handle, zero, nullptr, FILE_END) != 0;
+  const bool placed =
+      mode == OpenMode::kReplace ? SetEndOfFile(handle) != 0 : SetFilePointerEx(handle, zero, nullptr, FILE_END) != 0;
   if (!placed) {
     const DWORD code = GetLastError();
     CloseHandle(handle);
@@ -241,8 +243,8 @@ std::string Win32Env::ReadRegularFile(const String& path) {
 }
 
 std::string Win32Env::ReadWholeFile(const String& path) {
-  const HANDLE handle = CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) ThrowLastError("Cannot read", path);
   return ReadAllAndClose(handle, path);
 }
@@ -293,9 +295,7 @@ String Win32Env::FormatLongTime(const LocalTime& time) { return Win32TimeLocale(
 
 LocaleDateTimeFormats Win32Env::DateTimeFormats() { return Win32TimeLocale(L"").DateTimeFormats(); }
 
-void Win32Env::ShowMessage(const String& text) {
-  MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);
-}
+void Win32Env::ShowMessage(const String& text) { MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL); }
 
 void Win32Env::ShowNotice(const String& text) {
   const std::wstring line = L"[message] " + Wide(text) + L"\r\n";

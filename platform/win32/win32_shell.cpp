@@ -100,7 +100,8 @@ void Win32Env::StoreEnvironmentVariable(const String& name, const String& value,
   const wchar_t* path = user ? L"Environment" : L"System\\CurrentControlSet\\Control\\Session Manager\\Environment";
   HKEY key = nullptr;
   LONG rc = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
-  if (rc != ERROR_SUCCESS) throw IoError("Cannot open the environment's registry key: " + ErrorMessage(static_cast<DWORD>(rc)));
+  if (rc != ERROR_SUCCESS)
+    throw IoError("Cannot open the environment's registry key: " + ErrorMessage(static_cast<DWORD>(rc)));
   const DWORD bytes = static_cast<DWORD>((wideValue.size() + 1) * sizeof(wchar_t));
   rc = RegSetValueExW(key, wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wideValue.c_str()), bytes);
   RegCloseKey(key);
@@ -244,7 +245,8 @@ void Win32Env::MoveToRecycleBin(const String& path) {
   // ended by an empty one.
   const std::wstring native = NativeText(path);
   const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-  if (native.empty() || size == 0) throw IoError("Cannot move \"" + ToUtf8(path) + "\" to the recycle bin: no such name");
+  if (native.empty() || size == 0)
+    throw IoError("Cannot move \"" + ToUtf8(path) + "\" to the recycle bin: no such name");
   std::wstring full(size, L'\0');
   full.resize(GetFullPathNameW(native.c_str(), size, full.data(), nullptr));
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();

@@ -22,7 +22,9 @@ std::wstring NativePath(const String& path) {
   throw IoError(what + " \"" + ToUtf8(path) + "\": " + ErrorMessage(code));
 }
 
-[[noreturn]] void ThrowLastError(const std::string& what, const String& path) { ThrowError(what, path, GetLastError()); }
+[[noreturn]] void ThrowLastError(const std::string& what, const String& path) {
+  ThrowError(what, path, GetLastError());
+}
 
 String FolderOf(const String& path) {
   const std::size_t slash = path.find_last_of(u"\\/");
@@ -36,7 +38,8 @@ LocalTime ToLocalTime(const FILETIME& utc) {
   SYSTEMTIME local{};
   FileTimeToSystemTime(&utc, &system);
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &system, &local)) local = system;
-  return LocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
+  return LocalTime{local.wYear,   local.wMonth,  local.wDay,         local.wHour,
+                   local.wMinute, local.wSecond, local.wMilliseconds};
 }
 
 // One argument as CommandLineToArgvW and the C runtime read it back: in
@@ -92,9 +95,8 @@ class Win32Child final : public ChildProcess {
         const ULONGLONG now = GetTickCount64();
         remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
       }
-      const DWORD status = processMessages
-                               ? MsgWaitForMultipleObjects(1, &process_, FALSE, remaining, QS_ALLINPUT)
-                               : WaitForSingleObject(process_, remaining);
+      const DWORD status = processMessages ? MsgWaitForMultipleObjects(1, &process_, FALSE, remaining, QS_ALLINPUT)
+                                           : WaitForSingleObject(process_, remaining);
       if (status == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(process_, &code);
@@ -169,9 +171,7 @@ void RemoveRecursively(const std::wstring& path, const String& shown) {
 
 }  // namespace
 
-String Win32Env::ModulePath(const void* moduleHandle) {
-  return ModuleFileName(const_cast<void*>(moduleHandle));
-}
+String Win32Env::ModulePath(const void* moduleHandle) { return ModuleFileName(const_cast<void*>(moduleHandle)); }
 
 String Win32Env::ComputerName() {
   wchar_t buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
@@ -196,7 +196,8 @@ std::optional<String> Win32Env::RemoteSessionClientName() {
   if (library == nullptr) return std::nullopt;
   using QueryFn = BOOL(WINAPI*)(HANDLE, DWORD, int, LPWSTR*, DWORD*);
   using FreeFn = void(WINAPI*)(PVOID);
-  const auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(library, "WTSQuerySessionInformationW")));
+  const auto query =
+      reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(library, "WTSQuerySessionInformationW")));
   const auto release = reinterpret_cast<FreeFn>(reinterpret_cast<void*>(GetProcAddress(library, "WTSFreeMemory")));
   std::optional<String> name;
   LPWSTR buffer = nullptr;
@@ -269,8 +270,8 @@ String Win32Env::CreateUniqueFile(const String& folder, const String& prefix, co
     swprintf(part, 8, L"%04X", static_cast<unsigned>(random() & 0xFFFFu));
     const String name = dir + prefix + FromWide(std::wstring(part)) + extension;
     // CREATE_NEW: the name is ours only when this call made the file.
-    const HANDLE handle = CreateFileW(NativePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(NativePath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       CloseHandle(handle);
       return name;
@@ -367,8 +368,8 @@ std::uint32_t Win32Env::RunCapturingOutput(const String& program, const std::vec
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                      &startup, &info);
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
   const DWORD startError = GetLastError();
   CloseHandle(writeEnd);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -400,8 +401,8 @@ std::uint32_t Win32Env::RunCapturingOutput(const String& program, const std::vec
 std::optional<String> Win32Env::AssociatedProgram(const String& document) {
   wchar_t buffer[MAX_PATH] = {};
   const String folder = FolderOf(document);
-  const auto result = reinterpret_cast<INT_PTR>(
-      FindExecutableW(NativePath(document).c_str(), NativePath(folder).c_str(), buffer));
+  const auto result =
+      reinterpret_cast<INT_PTR>(FindExecutableW(NativePath(document).c_str(), NativePath(folder).c_str(), buffer));
   if (result <= 32 || buffer[0] == L'\0') return std::nullopt;
   return FromWide(std::wstring(buffer));
 }

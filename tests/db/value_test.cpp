@@ -48,8 +48,8 @@ TEST(ValueTest, NumbersFromText) {
   EXPECT_EQ(Value::Text(u"-12").AsInteger(), -12);
   EXPECT_DOUBLE_EQ(Value::Text(u"2.5").AsFloat(), 2.5);
   EXPECT_EQ(Value::Text(u"89.2857").AsCurrency().Count(), 892857);
-  EXPECT_EQ(Value::Text(u"-0.00005").AsCurrency().Count(), 0);   // half to even
-  EXPECT_EQ(Value::Text(u"0.00015").AsCurrency().Count(), 2);    // half to even
+  EXPECT_EQ(Value::Text(u"-0.00005").AsCurrency().Count(), 0);  // half to even
+  EXPECT_EQ(Value::Text(u"0.00015").AsCurrency().Count(), 2);   // half to even
   EXPECT_EQ(Value::Text(u"0.000051").AsCurrency().Count(), 1);
   EXPECT_EQ(Value::Text(u"1e2").AsCurrency().Count(), 1000000);
 }

@@ -30,7 +30,7 @@ struct PostingInput {
   std::string account;
   std::string department;
   std::int32_t projectCode;
-  std::string text;  // Windows-1252 bytes
+  std::string text;     // Windows-1252 bytes
   std::int64_t amount;  // ten-thousandths
 };
 
@@ -76,21 +76,25 @@ std::string Record(const std::string& text) {
 TEST_F(BookKeepingTest, WritesTheHeaderAndPostingRecordsByteForByte) {
   Begin();
   const PostingInput postings[] = {
-      {"3010", "110", 12345, "Logi", 12345000},                              // 1234.50
-      {"1234567", "", 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", -999900},         // -99.99, text of 31
-      {"3020", "1", -5, "Frukost \xE5\xE4\xF6 \x80", 10550},                  // 1.055 -> 1.05
-      {"", "98765432", 1234567, "", 40},                                     // 0.004
-      {"30", "7", 7, "Noll", 0},                                             // exactly zero
-      {"9", "9", 99, "Stort", 99'999'999'999'999'900},                       // 9 999 999 999 999.99
+      {"3010", "110", 12345, "Logi", 12345000},                        // 1234.50
+      {"1234567", "", 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", -999900},  // -99.99, text of 31
+      {"3020", "1", -5, "Frukost \xE5\xE4\xF6 \x80", 10550},           // 1.055 -> 1.05
+      {"", "98765432", 1234567, "", 40},                               // 0.004
+      {"30", "7", 7, "Noll", 0},                                       // exactly zero
+      {"9", "9", 99, "Stort", 99'999'999'999'999'900},                 // 9 999 999 999 999.99
   };
   for (const PostingInput& p : postings) ASSERT_TRUE(Line(p));
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
 
-  const std::string expected = std::string("A20141128\r\n") +
+  const std::string expected =
+      std::string("A20141128\r\n") +
       Record("21 3010  1101 2345         Logi                          000000000123450+HO") +
       Record("2134567     0              ABCDEFGHIJKLMNOPQRSTUVWXYZ1234000000000009999-HO") +
       Record("21 3020    1-    5         Frukost \xE5\xE4\xF6 \x80                 000000000000105+HO") +
-      Record("21     654321234" "56         " "                              000000000000000+HO") +
+      Record(
+          "21     654321234"
+          "56         "
+          "                              000000000000000+HO") +
       Record("21   30    77              Noll                          000000000000000-HO") +
       Record("21    9    99    9         Stort                         999999999999999+HO");
   EXPECT_EQ(ReadBytes(DailyFile()), expected);
@@ -120,8 +124,7 @@ TEST_F(BookKeepingTest, AnAmountThatDoesNotFitIsRefusedWithoutALine) {
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   // The file and the running sum agree: neither has the refused amounts.
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("21 3010    10              kept                          000000000000100+HO"));
+            "A20141128\r\n" + Record("21 3010    10              kept                          000000000000100+HO"));
   EXPECT_EQ(exporting::RunningSum().Count(), 10000);
   EXPECT_EQ(LogMessages(), expected);
 }
@@ -134,8 +137,7 @@ TEST_F(BookKeepingTest, ControlCharactersInTextsAreWrittenAsBlanks) {
   ASSERT_TRUE(Line({std::string("\0\x1F", 2), "\t", 0, std::string("a\0b\x7F\x1B", 5), -10000}));
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("2130 10   1 0              Logi  21 9999    1            000000000000100+HO") +
+            "A20141128\r\n" + Record("2130 10   1 0              Logi  21 9999    1            000000000000100+HO") +
                 Record("21          0              a b\x7F                          000000000000100-HO"));
   EXPECT_EQ(exporting::RunningSum().Count(), 0);
 }
@@ -154,7 +156,8 @@ TEST_F(BookKeepingTest, ABlankFolderMeansTheRootFolder) {
   ASSERT_EQ(LogMessages().size(), 1u);
   EXPECT_EQ(LogMessages()[0],
             "Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Cannot open "
-            "\"" + kSep + "PICB20141128.TXT\": Permission denied");
+            "\"" +
+                kSep + "PICB20141128.TXT\": Permission denied");
 }
 
 TEST_F(BookKeepingTest, ReopeningTheSameDateStartsTheFileAnew) {
@@ -170,8 +173,7 @@ TEST_F(BookKeepingTest, ReopeningTheSameDateStartsTheFileAnew) {
   ASSERT_TRUE(Line({"3010", "1", 0, "second run", 20000}));
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("21 3010    10              second run                    000000000000200+HO"));
+            "A20141128\r\n" + Record("21 3010    10              second run                    000000000000200+HO"));
 }
 
 TEST_F(BookKeepingTest, AFailedOpenLeavesNoEarlierFileToWriteInto) {
@@ -187,8 +189,7 @@ TEST_F(BookKeepingTest, AFailedOpenLeavesNoEarlierFileToWriteInto) {
   EXPECT_EQ(CloseBookKeepingFile(record.Data()), 0);
 
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("21 3010    10              day 28                        000000000000100+HO"));
+            "A20141128\r\n" + Record("21 3010    10              day 28                        000000000000100+HO"));
   const std::vector<std::string> messages = LogMessages();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[1], "Error : Cannot write RaindanceTarnholme Header. - File not open");
@@ -197,8 +198,8 @@ TEST_F(BookKeepingTest, AFailedOpenLeavesNoEarlierFileToWriteInto) {
 
 TEST_F(BookKeepingTest, TheFooterBalancesAgainstTheRunningSumSinceTheLastReset) {
   Begin();
-  ASSERT_TRUE(Line({"3010", "1", 0, "a", 10550}));   // 1.055 counts as 1.05
-  ASSERT_TRUE(Line({"3010", "1", 0, "b", -2000}));   // -0.20
+  ASSERT_TRUE(Line({"3010", "1", 0, "a", 10550}));    // 1.055 counts as 1.05
+  ASSERT_TRUE(Line({"3010", "1", 0, "b", -2000}));    // -0.20
   record.Put<std::int64_t>(BK::kControlTotal, 8500);  // 0.85
   EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 1);
   EXPECT_EQ(exporting::RunningSum().Count(), 8500);  // what the file holds
@@ -217,7 +218,7 @@ TEST_F(BookKeepingTest, TheFooterBalancesAgainstTheRunningSumSinceTheLastReset) 
 TEST_F(BookKeepingTest, ADifferenceWithoutAHotelDatabaseFailsTheFooterAndWritesNoLine) {
   // No connection file anywhere: the footer cannot have its session state.
   Begin();
-  ASSERT_TRUE(Line({"3010", "1", 0, "a", 9999900}));  // 999.99
+  ASSERT_TRUE(Line({"3010", "1", 0, "a", 9999900}));      // 999.99
   record.Put<std::int64_t>(BK::kControlTotal, 10000000);  // 1000.00
   EXPECT_EQ(WriteBookKeepingFooter(record.Reference()), 0);
   EXPECT_EQ(exporting::RunningSum().Count(), 9999900);  // what the file holds
@@ -273,8 +274,7 @@ TEST_F(BookKeepingTest, AByteCopyOfAnOpenFileAreaLeadsToNoFile) {
   ASSERT_TRUE(Line({"3010", "1", 0, "original", 10000}));
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("21 3010    10              original                      000000000000100+HO"));
+            "A20141128\r\n" + Record("21 3010    10              original                      000000000000100+HO"));
   const std::vector<std::string> expected = {
       "Error : Cannot write RaindanceTarnholme Line. - File not open",
       "Error : Cannot close RaindanceTarnholme Bookkeeping Export File. - File not open",
@@ -305,7 +305,9 @@ TEST_F(BookKeepingTest, AnInvalidBusinessDateFailsTheOpen) {
   record.Put<double>(BK::kBusinessDate, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(OpenBookKeepingFile(record.Data()), 0);
   ASSERT_EQ(LogMessages().size(), 1u);
-  EXPECT_EQ(LogMessages()[0].rfind("Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Invalid date", 0), 0u);
+  EXPECT_EQ(
+      LogMessages()[0].rfind("Error : Cannot create Bookkeeping Export File for RaindanceTarnholme. - Invalid date", 0),
+      0u);
   EXPECT_FALSE(Exists(Folder()));
 }
 
@@ -322,8 +324,7 @@ TEST_F(BookKeepingTest, AWriteThatFailsMidRecordLeavesNoPartOfItInTheFile) {
   ASSERT_EQ(CloseBookKeepingFile(record.Data()), 1);
 
   EXPECT_EQ(ReadBytes(DailyFile()),
-            "A20141128\r\n" +
-                Record("21 3010    10              kept                          000000000000100+HO") +
+            "A20141128\r\n" + Record("21 3010    10              kept                          000000000000100+HO") +
                 Record("21 3030    30              after                         000000000000300+HO"));
   ASSERT_EQ(LogMessages().size(), 1u);
   EXPECT_EQ(LogMessages()[0], "Error : Cannot write RaindanceTarnholme Line. - Cannot write: No space left on device");

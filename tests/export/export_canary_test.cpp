@@ -66,10 +66,18 @@ std::vector<Case> Cases() {
       {"FileStatementsFail", Source::kConnectionFile, driver, "accept", {kAccountFailure, kRowsFailure}, true},
       {"EnvironmentRefused", Source::kEnvironment, driver, "refuse", {kFooterFailure, kSessionFailure}, true},
       {"EnvironmentLinkLost", Source::kEnvironment, driver, "lost", {kAccountFailure, kRowsFailure}, false},
-      {"FileUnknownDriverPath", Source::kConnectionFile, "/nonexistent/libcanary_missing.so", "accept",
-       {kFooterFailure, kSessionFailure}, false},
-      {"EnvironmentUnknownDriverName", Source::kEnvironment, "Canary Missing", "accept",
-       {kFooterFailure, kSessionFailure}, false},
+      {"FileUnknownDriverPath",
+       Source::kConnectionFile,
+       "/nonexistent/libcanary_missing.so",
+       "accept",
+       {kFooterFailure, kSessionFailure},
+       false},
+      {"EnvironmentUnknownDriverName",
+       Source::kEnvironment,
+       "Canary Missing",
+       "accept",
+       {kFooterFailure, kSessionFailure},
+       false},
   };
 }
 
@@ -78,8 +86,8 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.p
 // The connection file of the case, in the ANSI code page; the password is
 // in it only when the case reads it from the file.
 std::string ConnectionFile(const Case& c) {
-  std::string text = "[Database]\r\nServerName=canary-host\r\nDatabaseName=" + std::string(c.database) +
-                     "\r\nUserName=night\r\n";
+  std::string text =
+      "[Database]\r\nServerName=canary-host\r\nDatabaseName=" + std::string(c.database) + "\r\nUserName=night\r\n";
   if (c.source == Source::kConnectionFile) text += "PassWord=" + kCanaryUtf8 + "\r\n";
   text += "Driver=odbc\r\nOdbcDriver=" + c.driver + "\r\n";
   return platform::CurrentEnv().Ansi().Encode(FromUtf8(text));
@@ -284,8 +292,9 @@ TEST_F(MessageBoxCanaryTest, AMessageBoxAndItsLogLineShowNoFormOfAKnownPassword)
   EXPECT_EQ(ToUtf8(env.messages[0]), expected);
   const std::vector<std::string> lines = LogMessages();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Error : as it is *****, braced *****, doubled *****[13]Connection: UID=night;PassWord = "
-                          "*****[13]Pwd=*****");
+  EXPECT_EQ(lines.back(),
+            "Error : as it is *****, braced *****, doubled *****[13]Connection: UID=night;PassWord = "
+            "*****[13]Pwd=*****");
   for (const auto& [name, bytes] : FilesUnder(dir.Path())) ExpectNoCanary(bytes, name);
 }
 

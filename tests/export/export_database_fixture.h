@@ -42,8 +42,7 @@ class Database {
   ~Database() {
     try {
       framework::TXState::Drop(state_, false);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -83,7 +82,7 @@ class ExportDatabaseTest : public ExportTest {
   void SetUp() override {
     env.mainModulePath = Installation().PathText() + platform::kPathDelimiter + u"NightAudit.exe";
     platform::testing::WriteBytes(Installation().Join("UserId.Sys"),
-               framework::testing::ConnectionFileText(BuildBackend(), DatabaseFile()));
+                                  framework::testing::ConnectionFileText(BuildBackend(), DatabaseFile()));
     try {
       framework::testing::CreateDatabase(BuildBackend(), DatabaseFile());
       framework::FrameworkUnits().Start();

@@ -116,9 +116,10 @@ TEST_F(BalancingLineTest, TheLineBalancesTheDayOnTheDifferenceAccount) {
 }
 
 TEST_F(BalancingLineTest, TheFooterCanBeRepeatedAndRetriesALineThatCouldNotBeWritten) {
-  Db().Run(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
-           u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES "
-           u"(3740, 'Diff', 7, '37', '3740', 220, 0, '0')");
+  Db().Run(
+      u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
+      u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES "
+      u"(3740, 'Diff', 7, '37', '3740', 220, 0, '0')");
   env.writeFault = platform::testing::FakeEnv::WriteFault{u"PICB", 1'000'000, false};
   ASSERT_EQ(SetBookKeepingVars(record.Reference(), 0), 1);
   ASSERT_EQ(OpenBookKeepingFile(record.Data()), 1);
@@ -195,7 +196,7 @@ TEST_F(BalancingLineTest, WithoutAnAccountOfTypeSevenTheDayKeepsItsDifference) {
 
 TEST_F(BalancingLineTest, NoDifferenceAsksNothingOfTheDatabase) {
   Db().Run(u"DROP TABLE \"Accounts\"");  // would fail any query
-  EXPECT_EQ(RunDay(12345, 12300), 1);     // 1.2345 is written as 1.23
+  EXPECT_EQ(RunDay(12345, 12300), 1);    // 1.2345 is written as 1.23
   EXPECT_EQ(Postings().size(), 1u);
   const std::vector<std::string> expected = {"Info : No diff tonight."};
   EXPECT_EQ(LogMessages(), expected);
@@ -217,9 +218,10 @@ TEST_F(BalancingLineTest, AQueryThatFailsIsLoggedAndTheFooterStillSucceeds) {
 
 TEST_F(BalancingLineTest, ARowThatCannotFillTheRecordIsShownAndLeavesTheFieldsFilledSoFar) {
   // A chart of accounts without the Code column: the fill stops there.
-  Db().Recreate(u"CREATE TABLE \"Accounts\" (AccountNumber INTEGER, AccountText VARCHAR(50), AccountType INTEGER, "
-                u"ExportAccountNumber VARCHAR(20), MarkAsDeleted VARCHAR(10))",
-                SchemaOf(u"Transactions"));
+  Db().Recreate(
+      u"CREATE TABLE \"Accounts\" (AccountNumber INTEGER, AccountText VARCHAR(50), AccountType INTEGER, "
+      u"ExportAccountNumber VARCHAR(20), MarkAsDeleted VARCHAR(10))",
+      SchemaOf(u"Transactions"));
   Db().Run(u"INSERT INTO Accounts VALUES (3740, 'Diff', 7, '3741', '0')");
   record.PutShortString(BK::kAccountNumber, "old");
   EXPECT_EQ(RunDay(9999900, 10000000), 1);
@@ -278,14 +280,16 @@ class InvoiceFileTest : public ExportDatabaseTest {
 
   void AddRow(int bill, const char16_t* text, const char16_t* vat, const char16_t* price, const char16_t* pieces,
               int show = 1, int moved = 0, int payment = 0) {
-    Db().Run(String(u"INSERT INTO Transactions (AccountNumber, ChargedWithCard, CurrencyNumber, DateStamp, Debit, GlobalTransactionNumber, "
-                    u"OriginalGlobalTransactionNumber, RealDateTimeforTransaction, "
-                    u"FK_DepartmentNumber, FolioNumber, HotelCustomerNumber, InvoiceBillNumber, MovedDeleted, Payment, "
-                    u"Pieces, PriceOverwrite, ShowOnBillFlag, TextOverwrite, UserIDNumber, VATValue, WareNumber) "
-                    u"VALUES (3010, 0, 1, '2014-11-30', 1, 1, 1, '2014-11-30', 1, 1, 1, ") +
-             FromAscii(std::to_string(bill)) + u", " + FromAscii(std::to_string(moved)) + u", " +
-             FromAscii(std::to_string(payment)) + u", " + pieces + u", " + price + u", " +
-             FromAscii(std::to_string(show)) + u", " + text + u", 1, " + vat + u", 1)");
+    Db().Run(
+        String(
+            u"INSERT INTO Transactions (AccountNumber, ChargedWithCard, CurrencyNumber, DateStamp, Debit, GlobalTransactionNumber, "
+            u"OriginalGlobalTransactionNumber, RealDateTimeforTransaction, "
+            u"FK_DepartmentNumber, FolioNumber, HotelCustomerNumber, InvoiceBillNumber, MovedDeleted, Payment, "
+            u"Pieces, PriceOverwrite, ShowOnBillFlag, TextOverwrite, UserIDNumber, VATValue, WareNumber) "
+            u"VALUES (3010, 0, 1, '2014-11-30', 1, 1, 1, '2014-11-30', 1, 1, 1, ") +
+        FromAscii(std::to_string(bill)) + u", " + FromAscii(std::to_string(moved)) + u", " +
+        FromAscii(std::to_string(payment)) + u", " + pieces + u", " + price + u", " + FromAscii(std::to_string(show)) +
+        u", " + text + u", 1, " + vat + u", 1)");
   }
 
   static std::string Rp(const std::string& code, const std::string& text, const std::string& vatCode, char sign,
@@ -330,14 +334,11 @@ TEST_F(InvoiceFileTest, AnInvoiceBlockHoldsItsShownRowsWithNetAmountsByteForByte
   EXPECT_EQ(WriteInvoiceFooter(0), 1);
   ASSERT_EQ(CloseInvoiceFile(record.Data()), 1);
 
-  const std::string expected = "START\r\n" + Kp620() + Hp() + Ru() +
-                               Rp("620", "Logi enkelrum", "02", '0', 8929, "2") +
-                               Rp("620", "Frukost", "03", '0', 8000, "1") +
-                               Rp("620", "Tidning", "01", '0', 9434, "3") +
-                               Rp("620", "Parkering", "00", '0', 5550, "1") +
-                               Rp("620", "Kreditering", "03", '-', 8000, "1") +
-                               Rp("620", "Sm\xE5sak", "02", '0', 9, "10") +
-                               Rp("620", "Ok\xE4nd moms", "00", '0', 1000, "1") + "SLUT\r\n";
+  const std::string expected =
+      "START\r\n" + Kp620() + Hp() + Ru() + Rp("620", "Logi enkelrum", "02", '0', 8929, "2") +
+      Rp("620", "Frukost", "03", '0', 8000, "1") + Rp("620", "Tidning", "01", '0', 9434, "3") +
+      Rp("620", "Parkering", "00", '0', 5550, "1") + Rp("620", "Kreditering", "03", '-', 8000, "1") +
+      Rp("620", "Sm\xE5sak", "02", '0', 9, "10") + Rp("620", "Ok\xE4nd moms", "00", '0', 1000, "1") + "SLUT\r\n";
   EXPECT_EQ(ReadBytes(DailyFile()), expected);
   EXPECT_TRUE(LogMessages().empty());
 }
@@ -351,7 +352,9 @@ TEST_F(InvoiceFileTest, ControlCharactersInTextsCannotForgeRecords) {
   record.PutShortString(INV::kAddressLine, "Storgatan\n1");
   record.PutShortString(INV::kCity, "Tarn\tholme");
   record.PutShortString(INV::kCustomerText, "\rSTART");
-  record.PutShortString(INV::kCustomerNumberText, std::string("100\0" "42", 6));
+  record.PutShortString(INV::kCustomerNumberText, std::string("100\0"
+                                                              "42",
+                                                              6));
   ASSERT_EQ(OpenInvoiceFile(record.Data()), 1);
   EXPECT_EQ(WriteInvoiceLine(record.Data()), 1);
   ASSERT_EQ(CloseInvoiceFile(record.Data()), 1);
@@ -371,8 +374,7 @@ TEST_F(InvoiceFileTest, AnItemAmountThatDoesNotFitStopsTheBlock) {
   ASSERT_EQ(OpenInvoiceFile(record.Data()), 1);
   EXPECT_EQ(WriteInvoiceLine(record.Data()), 0);
   ASSERT_EQ(CloseInvoiceFile(record.Data()), 1);
-  EXPECT_EQ(ReadBytes(DailyFile()),
-            "START\r\n" + Kp620() + Hp() + Ru() + Rp("620", "Vanlig", "00", '0', 10000, "1"));
+  EXPECT_EQ(ReadBytes(DailyFile()), "START\r\n" + Kp620() + Hp() + Ru() + Rp("620", "Vanlig", "00", '0', 10000, "1"));
   const std::vector<std::string> expected = {
       "Error : Cannot write RaindanceTarnholme Invoice Itemized Line. - The amount 1000000000000.00 does not fit in "
       "14 digits"};
@@ -413,7 +415,8 @@ TEST_F(InvoiceFileTest, NullColumnsReadAsEmptyAndZero) {
   String transactions = SchemaOf(u"Transactions");
   for (std::size_t at; (at = transactions.find(u" NOT NULL")) != String::npos;) transactions.erase(at, 9);
   Db().Recreate(SchemaOf(u"Accounts"), transactions);
-  Db().Run(u"INSERT INTO Transactions (InvoiceBillNumber, ShowOnBillFlag, MovedDeleted, Payment) VALUES (501, 1, 0, 0)");
+  Db().Run(
+      u"INSERT INTO Transactions (InvoiceBillNumber, ShowOnBillFlag, MovedDeleted, Payment) VALUES (501, 1, 0, 0)");
 
   FillInvoice();
   record.Put<std::int32_t>(INV::kCodeSelector, 0);

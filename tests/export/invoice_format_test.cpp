@@ -15,16 +15,16 @@ TEST(InvoiceFormat, IdentityNumbersBecomeTwelveCharacters) {
     const char16_t* expected;
   };
   const Case cases[] = {
-      {u"500101-1234", 2014, u"195001011234"},    // born before the year's last two digits: 19
-      {u"140101-1234", 2014, u"201401011234"},    // equal: 20
+      {u"500101-1234", 2014, u"195001011234"},  // born before the year's last two digits: 19
+      {u"140101-1234", 2014, u"201401011234"},  // equal: 20
       {u"150101-1234", 2014, u"191501011234"},
       {u"150101-1234", 2015, u"201501011234"},
       {u"19500101-1234", 2014, u"x95001011234"},  // twelve characters lose the first
       {u"", 2014, u"xxxxxxxxxxxx"},
-      {u"5001011234/2", 2014, u"195001011234"},   // only the part before the first "/"
+      {u"5001011234/2", 2014, u"195001011234"},  // only the part before the first "/"
       {u" (500101) - 1234 ", 2014, u"195001011234"},
       {u"\t500101-1234\r", 2014, u"195001011234"},  // control characters trimmed at both ends
-      {u"95001011234", 2014, u"x95001011234"},    // eleven characters reach the field as they are
+      {u"95001011234", 2014, u"x95001011234"},      // eleven characters reach the field as they are
       {u"123", 2014, u"xxxxxxxxxx23"},
       {u"1234567890123", 2014, u"234567890123"},
   };
@@ -36,8 +36,14 @@ TEST(InvoiceFormat, IdentityNumbersBecomeTwelveCharacters) {
 
 TEST(InvoiceFormat, PostalCodesAreThreeBlankTwo) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"12345", u"123 45"}, {u"123 45", u"123 45"}, {u" 1 2 3 4 5 ", u"123 45"},
-      {u"1234567", u"123 45"}, {u"123", u"123 "}, {u"1234", u"123 4"}, {u"", u""}, {u"   ", u""},
+      {u"12345", u"123 45"},
+      {u"123 45", u"123 45"},
+      {u" 1 2 3 4 5 ", u"123 45"},
+      {u"1234567", u"123 45"},
+      {u"123", u"123 "},
+      {u"1234", u"123 4"},
+      {u"", u""},
+      {u"   ", u""},
   };
   for (const auto& [given, expected] : cases) {
     SCOPED_TRACE(ToUtf8(given));
@@ -49,12 +55,16 @@ TEST(InvoiceFormat, NetAmountsFollowTheVatRate) {
   struct Case {
     std::int64_t price;  // ten-thousandths
     int vat;
-    std::int64_t net;    // ten-thousandths, whole hundredths
+    std::int64_t net;  // ten-thousandths, whole hundredths
     int code;
   };
   const Case cases[] = {
-      {1000000, 25, 800000, 3}, {1000000, 12, 892900, 2}, {1000000, 6, 943400, 1},
-      {1000000, 0, 1000000, 0}, {1000000, 18, 1000000, 0}, {-1000000, 25, -800000, 3},
+      {1000000, 25, 800000, 3},
+      {1000000, 12, 892900, 2},
+      {1000000, 6, 943400, 1},
+      {1000000, 0, 1000000, 0},
+      {1000000, 18, 1000000, 0},
+      {-1000000, 25, -800000, 3},
       {1000, 12, 900, 2},  // 0.10: vat 0.0107, net 0.0893 rounds to 0.09
       {0, 25, 0, 3},
   };

@@ -22,12 +22,26 @@ namespace {
 using platform::testing::ReadBytes;
 using platform::testing::TempFolder;
 
-const std::set<std::string> kExports = {
-    "SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader", "WriteBookKeepingLine",
-    "WriteBookKeepingFooter", "CloseBookKeepingFile", "GetDecSep", "SetInvoiceVars", "OpenInvoiceFile",
-    "WriteInvoiceHeader", "WriteInvoiceLine", "WriteInvoiceFooter", "CloseInvoiceFile", "OpenCustomerFile",
-    "WriteCustomerHeader", "WriteCustomerLine", "WriteCustomerFooter", "CloseCustomerFile", "OpenHostSession",
-    "CloseHostSession"};
+const std::set<std::string> kExports = {"SetBookKeepingVars",
+                                        "OpenBookKeepingFile",
+                                        "WriteBookKeepingHeader",
+                                        "WriteBookKeepingLine",
+                                        "WriteBookKeepingFooter",
+                                        "CloseBookKeepingFile",
+                                        "GetDecSep",
+                                        "SetInvoiceVars",
+                                        "OpenInvoiceFile",
+                                        "WriteInvoiceHeader",
+                                        "WriteInvoiceLine",
+                                        "WriteInvoiceFooter",
+                                        "CloseInvoiceFile",
+                                        "OpenCustomerFile",
+                                        "WriteCustomerHeader",
+                                        "WriteCustomerLine",
+                                        "WriteCustomerFooter",
+                                        "CloseCustomerFile",
+                                        "OpenHostSession",
+                                        "CloseHostSession"};
 
 class Library {
  public:
@@ -147,7 +161,10 @@ TEST(Library, NamesTheMonthlyFileInTheLcTimeLocale) {
     EXPECT_EQ(library.Get<RtRecordFn>("WriteBookKeepingHeader")(record.Data()), 1);
     EXPECT_EQ(library.Get<RtRecordFn>("CloseBookKeepingFile")(record.Data()), 1);
   }
-  if (previous) ::setenv("LC_TIME", saved.c_str(), 1); else ::unsetenv("LC_TIME");
+  if (previous)
+    ::setenv("LC_TIME", saved.c_str(), 1);
+  else
+    ::unsetenv("LC_TIME");
   if (all) ::setenv("LC_ALL", savedAll.c_str(), 1);
   EXPECT_EQ(ReadBytes(dir.Join("out/PICBnovember2014.TXT")), "A20141130\r\n")
       << "needs the sv_SE.UTF-8 locale: run scripts/install-deps";
@@ -166,16 +183,18 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     EXPECT_FALSE(std::filesystem::exists(trace)) << "a call that does no work starts nothing";
     TestRecord record(BookKeepingOffsets::kSize);
     EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
-    EXPECT_EQ(ReadBytes(trace),
-              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
-              "start Export_Economy_RaindanceTarnholme\n");
+    EXPECT_EQ(
+        ReadBytes(trace),
+        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+        "start Export_Economy_RaindanceTarnholme\n");
   }
   ::unsetenv("MORVANE_UNIT_TRACE");
-  EXPECT_EQ(ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
-            "start Export_Economy_RaindanceTarnholme\n"
-            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
-            "stop DateTimeTL\nstop FileCL\n");
+  EXPECT_EQ(
+      ReadBytes(trace),
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+      "start Export_Economy_RaindanceTarnholme\n"
+      "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
+      "stop DateTimeTL\nstop FileCL\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The DLL as the night audit uses it: loaded with LoadLibrary, every export
 // found by its ordinal, records passed by address and by reference.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -43,11 +43,27 @@ class Library {
 TEST(Library, EveryExportIsAtItsOrdinalUnderItsName) {
   Library library;
   ASSERT_TRUE(library.Loaded()) << GetLastError();
-  const char* names[] = {nullptr, nullptr, "CloseCustomerFile", "WriteCustomerFooter", "WriteCustomerLine",
-                         "WriteCustomerHeader", "OpenCustomerFile", "CloseInvoiceFile", "WriteInvoiceFooter",
-                         "WriteInvoiceLine", "WriteInvoiceHeader", "OpenInvoiceFile", "SetInvoiceVars", "GetDecSep",
-                         "CloseBookKeepingFile", "WriteBookKeepingFooter", "WriteBookKeepingLine",
-                         "WriteBookKeepingHeader", "OpenBookKeepingFile", "SetBookKeepingVars", "OpenHostSession",
+  const char* names[] = {nullptr,
+                         nullptr,
+                         "CloseCustomerFile",
+                         "WriteCustomerFooter",
+                         "WriteCustomerLine",
+                         "WriteCustomerHeader",
+                         "OpenCustomerFile",
+                         "CloseInvoiceFile",
+                         "WriteInvoiceFooter",
+                         "WriteInvoiceLine",
+                         "WriteInvoiceHeader",
+                         "OpenInvoiceFile",
+                         "SetInvoiceVars",
+                         "GetDecSep",
+                         "CloseBookKeepingFile",
+                         "WriteBookKeepingFooter",
+                         "WriteBookKeepingLine",
+                         "WriteBookKeepingHeader",
+                         "OpenBookKeepingFile",
+                         "SetBookKeepingVars",
+                         "OpenHostSession",
                          "CloseHostSession"};
   for (int ordinal = 2; ordinal <= 21; ++ordinal) {
     SCOPED_TRACE(names[ordinal]);
@@ -97,7 +113,8 @@ TEST(Library, RunsADayThroughItsOrdinals) {
   }
   std::filesystem::current_path(previous);
 
-  const std::string day = "A20141130\r\n21 3010  1100              Logi \xE5                        000000000123450+HO\r\n";
+  const std::string day =
+      "A20141130\r\n21 3010  1100              Logi \xE5                        000000000123450+HO\r\n";
   EXPECT_EQ(ReadBytes(dir.Join("out/PICB20141130.TXT")), day);
   bool monthly = false;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Join("out"))) {
@@ -131,16 +148,18 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     EXPECT_FALSE(std::filesystem::exists(trace)) << "a call that does no work starts nothing";
     TestRecord record(BookKeepingOffsets::kSize);
     EXPECT_EQ(library.ByOrdinal<RtSetVarsFn>(19)(record.Reference(), 0), 1);
-    EXPECT_EQ(ReadBytes(trace),
-              "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
-              "start Export_Economy_RaindanceTarnholme\n");
+    EXPECT_EQ(
+        ReadBytes(trace),
+        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+        "start Export_Economy_RaindanceTarnholme\n");
   }
   SetEnvironmentVariableW(L"MORVANE_UNIT_TRACE", nullptr);
-  EXPECT_EQ(ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
-            "start Export_Economy_RaindanceTarnholme\n"
-            "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
-            "stop DateTimeTL\nstop FileCL\n");
+  EXPECT_EQ(
+      ReadBytes(trace),
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+      "start Export_Economy_RaindanceTarnholme\n"
+      "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
+      "stop DateTimeTL\nstop FileCL\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "export/RaindanceTarnholme.h"
 #include "export/month_end_merge.h"
@@ -245,7 +245,8 @@ TEST_F(MonthEndMergeTest, ALinkAtTheMonthlyNameIsNotWrittenThrough) {
   EXPECT_EQ(ReadBytes(dir.Join("elsewhere.txt")), "kept");
   const std::vector<std::string> expected = {
       "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. RaindanceTarnholme. - "
-      "Cannot open \"" + In("PICBNovember2014.TXT") + "\": it is a symbolic link, which is not followed"};
+      "Cannot open \"" +
+      In("PICBNovember2014.TXT") + "\": it is a symbolic link, which is not followed"};
   EXPECT_EQ(LogMessages(), expected);
 }
 #endif

@@ -112,9 +112,10 @@ class NightSweepTest : public ExportDatabaseTest {
   void SetUp() override {
     ExportDatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Db().Run(u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
-             u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES "
-             u"(3740, 'Diff', 7, '37', '3740', 220, 0, '0')");
+    Db().Run(
+        u"INSERT INTO Accounts (AccountNumber, AccountText, AccountType, Code, ExportAccountNumber, "
+        u"ExportDepartmentNumber, ExportProjectCodeNumber, MarkAsDeleted) VALUES "
+        u"(3740, 'Diff', 7, '37', '3740', 220, 0, '0')");
     for (const char16_t* row : {u"501, 'Logi', 12, 100.00, 2", u"501, 'Frukost', 25, 55.50, 1",
                                 u"501, 'Tidning', 6, 20.00, 3", u"502, 'Parkering', 0, 40.00, 1"}) {
       Db().Run(String(u"INSERT INTO Transactions (AccountNumber, ChargedWithCard, CurrencyNumber, DateStamp, Debit, "
@@ -138,9 +139,9 @@ class NightSweepTest : public ExportDatabaseTest {
     std::filesystem::remove_all(dir.Join("Logs"));
     std::filesystem::create_directories(Folder());
     for (const char* day : {"01", "02"}) {
-      WriteBytes(Folder() + "/PICB201411" + day + ".TXT",
-                 std::string("A201411") + day + "\r\n21 3010    10" + std::string(14, ' ') +
-                     Left("earlier day", 30) + "000000000001000+HO\r\n");
+      WriteBytes(Folder() + "/PICB201411" + day + ".TXT", std::string("A201411") + day + "\r\n21 3010    10" +
+                                                              std::string(14, ' ') + Left("earlier day", 30) +
+                                                              "000000000001000+HO\r\n");
     }
     env.notices.clear();
 
@@ -196,7 +197,8 @@ class NightSweepTest : public ExportDatabaseTest {
     call("CloseInvoiceFile", CloseInvoiceFile(inv.Data()),
          {"Error : Cannot close RaindanceTarnholme Invoice Export File. - "});
     if (session != 0) {
-      call("CloseHostSession", CloseHostSession(session), {"Error : Cannot close host session for RaindanceTarnholme. - "});
+      call("CloseHostSession", CloseHostSession(session),
+           {"Error : Cannot close host session for RaindanceTarnholme. - "});
     }
     return calls;
   }

@@ -33,8 +33,9 @@ TEST(FrameworkUnits, StartInTheirOrderAndLeaveNothingBehindWhenStopped) {
 
   TUnitStartup& units = FrameworkUnits();
   units.Start();
-  EXPECT_EQ(platform::testing::ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n");
+  EXPECT_EQ(
+      platform::testing::ReadBytes(trace),
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n");
   // The locale's formats as the unit composed them.
   EXPECT_EQ(DateTimeFormats().DateFormatShort, u"dd.MM.yyyy");
   EXPECT_EQ(DateTimeFormats().DateFormatDayMonthYear, u"dd.mm.yy");
@@ -46,9 +47,10 @@ TEST(FrameworkUnits, StartInTheirOrderAndLeaveNothingBehindWhenStopped) {
   EXPECT_EQ(Broadcaster(), nullptr) << "a closed broadcaster is not made again";
   EXPECT_EQ(TNotificationSMX::Create(), nullptr) << "nor is the notification service";
   EXPECT_EQ(DateTimeFormats().DateFormatShort, u"");
-  EXPECT_EQ(platform::testing::ReadBytes(trace),
-            "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
-            "stop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\nstop DateTimeTL\nstop FileCL\n");
+  EXPECT_EQ(
+      platform::testing::ReadBytes(trace),
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+      "stop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\nstop DateTimeTL\nstop FileCL\n");
 
   // Started again (a host that loads the library a second time), the units
   // come back.

@@ -46,18 +46,16 @@ TEST(PostingRecords, SumsSignedAmountsOfPostingRecordsOnly) {
   } cases[] = {
       {"", 0, 0},
       {"A20141130\r\n", 0, 0},
-      {"A20141130\r\n" + Record("4825000", '+') + "\r\n" + Record("145000", '-') + "\r\n", 2,
-       4825000 - 145000},
+      {"A20141130\r\n" + Record("4825000", '+') + "\r\n" + Record("145000", '-') + "\r\n", 2, 4825000 - 145000},
       // The last record may lack its line end.
       {Record("105", '+') + "\r\n" + Record("1", '-'), 2, 104},
       // Lines of another length or kind are not posting records.
-      {Record("100", '+').substr(0, 74) + "\r\n" + "31" + Record("7", '+').substr(2) + "\r\n" +
-           Record("12", '+') + "\r\n",
+      {Record("100", '+').substr(0, 74) + "\r\n" + "31" + Record("7", '+').substr(2) + "\r\n" + Record("12", '+') +
+           "\r\n",
        1, 12},
       // Nor are records whose amount or sign is unreadable.
       {Record("12a", '+') + "\r\n" + Record("12", ' ') + "\r\n", 0, 0},
-      {Record("999999999999999", '+') + "\r\n" + Record("999999999999999", '+') + "\r\n", 2,
-       1999999999999998},
+      {Record("999999999999999", '+') + "\r\n" + Record("999999999999999", '+') + "\r\n", 2, 1999999999999998},
   };
   for (const auto& c : cases) {
     const PostingRecordSum sum = SumPostingRecords(c.file);
@@ -79,17 +77,12 @@ TEST(MonthlyFile, NameIsPicbMonthNameAndFourDigitYear) {
     const char* name;
     bool monthly;
   } cases[] = {
-      {"PICBNovember2014.TXT", true},
-      {"PICBnovember2014.TXT", true},
+      {"PICBNovember2014.TXT", true},    {"PICBnovember2014.TXT", true},
       {"PICBM\xC3\xA4rz2015.TXT", true},  // März, UTF-8 on disk
-      {"PICB20141130.TXT", false},
-      {"PICBNovember14.TXT", false},
-      {"PICBNovember20144.TXT", false},
-      {"PICBNovember2014.txt", false},
-      {"PICB2014.TXT", false},
-      {"PICBNov ember2014.TXT", false},
-      {"xPICBNovember2014.TXT", false},
-      {"PICBNovember2014.TXT.bak", false},
+      {"PICB20141130.TXT", false},       {"PICBNovember14.TXT", false},
+      {"PICBNovember20144.TXT", false},  {"PICBNovember2014.txt", false},
+      {"PICB2014.TXT", false},           {"PICBNov ember2014.TXT", false},
+      {"xPICBNovember2014.TXT", false},  {"PICBNovember2014.TXT.bak", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMonthlyFileName(c.name), c.monthly) << c.name;
 }
@@ -132,8 +125,7 @@ TEST(Amounts, HundredthsPrintWithTwoDecimals) {
   const struct {
     std::int64_t hundredths;
     const char* text;
-  } cases[] = {{0, "0.00"}, {5, "0.05"}, {-5, "-0.05"}, {123456, "1234.56"},
-               {INT64_MIN, "-92233720368547758.08"}};
+  } cases[] = {{0, "0.00"}, {5, "0.05"}, {-5, "-0.05"}, {123456, "1234.56"}, {INT64_MIN, "-92233720368547758.08"}};
   for (const auto& c : cases) EXPECT_EQ(FormatHundredths(c.hundredths), c.text);
 }
 
@@ -145,8 +137,8 @@ TEST(Amounts, ExportedAmountsRoundToHundredthsTiesToEven) {
       {1'250, 1'200},      // 0.125: an exact binary tie goes to even
       {3'750, 3'800},      // 0.375
       {-1'250, -1'200},
-      {10'550, 10'500},    // 1.055 is a little below the tie in binary
-      {10'650, 10'700},    // 1.065 a little above
+      {10'550, 10'500},  // 1.055 is a little below the tie in binary
+      {10'650, 10'700},  // 1.065 a little above
       {1, 0},
       {-49, 0},
       {51, 100},

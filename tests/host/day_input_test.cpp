@@ -115,9 +115,8 @@ TEST(DecimalAmount, RejectsWhatIsNotAnExactAmountAndSaysWhy) {
 }
 
 TEST(DecimalAmount, FormattedAmountsReadBackExactly) {
-  for (std::int64_t count : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1},
-                             std::int64_t{10'550}, std::int64_t{12'345'000},
-                             std::int64_t{-123'456}, std::int64_t{-10'000}, kMax, kMin}) {
+  for (std::int64_t count : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{10'550},
+                             std::int64_t{12'345'000}, std::int64_t{-123'456}, std::int64_t{-10'000}, kMax, kMin}) {
     const std::string text = FormatAmount(count);
     EXPECT_EQ(ParseDecimalAmount(text, nullptr), count) << text;
     // Never fewer than two decimals: it reads as money.
@@ -164,8 +163,7 @@ TEST(DayInput, DatesCountDaysFromTheLastDayOf1899) {
     int year, month, day;
     double days;
   } cases[] = {
-      {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1900, 3, 1, 61}, {2000, 2, 29, 36585},
-      {2014, 11, 30, 41973},
+      {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1900, 3, 1, 61}, {2000, 2, 29, 36585}, {2014, 11, 30, 41973},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DaysSince1899(c.year, c.month, c.day), c.days) << c.year << "-" << c.month;
@@ -211,8 +209,8 @@ TEST(DayInput, ReadsEveryFieldOfAGoodDay) {
 }
 
 TEST(DayInput, DepartmentModeDefaultsToZeroAndPostingsMayBeEmpty) {
-  const DayInput day = Parse(
-      R"({"businessDate": "2014-11-29", "controlTotal": 0, "exportFolder": "x", "postings": []})");
+  const DayInput day =
+      Parse(R"({"businessDate": "2014-11-29", "controlTotal": 0, "exportFolder": "x", "postings": []})");
   EXPECT_EQ(day.departmentMode, 0);
   EXPECT_EQ(day.controlTotal, 0);
   EXPECT_TRUE(day.postings.empty());
@@ -231,7 +229,8 @@ TEST(DayInput, ExportFolderBecomesAbsoluteAndTidy) {
   };
   for (const auto& c : cases) {
     const DayInput day = Parse(R"({"businessDate": "2014-11-30", "controlTotal": "0",
-      "exportFolder": ")" + std::string(c.folder) + R"(", "postings": []})");
+      "exportFolder": ")" + std::string(c.folder) +
+                               R"(", "postings": []})");
     EXPECT_EQ(day.exportFolder.string(), Native(c.expected)) << c.folder;
     EXPECT_EQ(day.exportFolderAnsi, Native(c.expected)) << c.folder;
   }
@@ -270,36 +269,26 @@ TEST(DayInput, EveryRejectionNamesTheFileAndTheField) {
       {Day({{"postings", json::object()}}), "postings", "not a list"},
       {Day({{"controlTotals", "1"}}), "controlTotals", "unknown field"},
       {R"({"controlTotal": "1", "exportFolder": "x", "postings": []})", "businessDate", "missing"},
-      {R"({"businessDate": "2014-11-30", "exportFolder": "x", "postings": []})", "controlTotal",
-       "missing"},
-      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "postings": []})", "exportFolder",
-       "missing"},
-      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x"})", "postings",
-       "missing"},
+      {R"({"businessDate": "2014-11-30", "exportFolder": "x", "postings": []})", "controlTotal", "missing"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "postings": []})", "exportFolder", "missing"},
+      {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x"})", "postings", "missing"},
       {Posting({{"amout", "1"}}), "postings[0].amout", "unknown field"},
-      {Posting({{"amount", "12.34567"}}), "postings[0].amount",
-       "\"12.34567\" has more than four decimals"},
+      {Posting({{"amount", "12.34567"}}), "postings[0].amount", "\"12.34567\" has more than four decimals"},
       {Posting({{"amount", 12.34567}}), "postings[0].amount", "more than four decimals"},
       {Posting({{"amount", "1e3"}}), "postings[0].amount", "not a decimal amount"},
       {Posting({{"amount", true}}), "postings[0].amount", "not an amount"},
       {Posting({{"amount", 1e20}}), "postings[0].amount", "out of range"},
       {Posting({{"amount", std::int64_t{922337203685478}}}), "postings[0].amount", "out of range"},
-      {Posting({{"exportAccountNumber", 3010}}), "postings[0].exportAccountNumber",
-       "not a text"},
-      {Posting({{"exportDepartmentNumber", nullptr}}), "postings[0].exportDepartmentNumber",
-       "not a text"},
+      {Posting({{"exportAccountNumber", 3010}}), "postings[0].exportAccountNumber", "not a text"},
+      {Posting({{"exportDepartmentNumber", nullptr}}), "postings[0].exportDepartmentNumber", "not a text"},
       {Posting({{"exportProjectCode", std::int64_t{2147483648}}}), "postings[0].exportProjectCode",
        "-2147483648 to 2147483647"},
-      {Posting({{"exportProjectCode", "12345"}}), "postings[0].exportProjectCode",
-       "whole number"},
-      {Posting({{"accountText", "Ωmega"}}), "postings[0].accountText",
-       "cannot be written in the ANSI code page"},
+      {Posting({{"exportProjectCode", "12345"}}), "postings[0].exportProjectCode", "whole number"},
+      {Posting({{"accountText", "Ωmega"}}), "postings[0].accountText", "cannot be written in the ANSI code page"},
       {Posting({{"accountText", "\xF0\x9F\x98\x80"}}), "postings[0].accountText",
        "cannot be written in the ANSI code page"},
-      {Posting({{"accountText", "Logi\r\n21"}}), "postings[0].accountText",
-       "control character"},
-      {Posting({{"accountText", long256}}), "postings[0].accountText",
-       "256 bytes"},
+      {Posting({{"accountText", "Logi\r\n21"}}), "postings[0].accountText", "control character"},
+      {Posting({{"accountText", long256}}), "postings[0].accountText", "256 bytes"},
       {R"({"businessDate": "2014-11-30", "controlTotal": "1", "exportFolder": "x",
            "postings": [{"exportAccountNumber": "1", "amount": "1"}, 7]})",
        "postings[1]", "not an object"},
@@ -371,9 +360,8 @@ TEST(DayInput, InvoiceDefaultsAndADayWithoutInvoices) {
   EXPECT_EQ(invoice.skipKey, 0);
   EXPECT_EQ(invoice.codeSelector, 0);
   for (const std::string* text :
-       {&invoice.namePart1, &invoice.namePart2, &invoice.addressLine, &invoice.postalCode,
-        &invoice.city, &invoice.customerText, &invoice.customerNumberText,
-        &invoice.identityNumber}) {
+       {&invoice.namePart1, &invoice.namePart2, &invoice.addressLine, &invoice.postalCode, &invoice.city,
+        &invoice.customerText, &invoice.customerNumberText, &invoice.identityNumber}) {
     EXPECT_EQ(*text, "");
   }
   // No list: no invoice run at all; an empty list: a run of no invoices.
@@ -385,8 +373,8 @@ TEST(DayInput, InvoiceDefaultsAndADayWithoutInvoices) {
 
 TEST(DayInput, EveryInvoiceRejectionNamesTheField) {
   const std::string long256(256, 'x');
-  const json required = {{"billNumber", 1}, {"headerNumber", 1}, {"bookingNumber", 1},
-                         {"paymentDays", 1}, {"invoiceDate", "2014-11-30"}};
+  const json required = {
+      {"billNumber", 1}, {"headerNumber", 1}, {"bookingNumber", 1}, {"paymentDays", 1}, {"invoiceDate", "2014-11-30"}};
   const auto without = [&](const char* name) {
     json invoice = required;
     invoice.erase(name);
@@ -404,17 +392,14 @@ TEST(DayInput, EveryInvoiceRejectionNamesTheField) {
       {without("bookingNumber"), "invoices[0].bookingNumber", "missing"},
       {without("paymentDays"), "invoices[0].paymentDays", "missing"},
       {without("invoiceDate"), "invoices[0].invoiceDate", "missing"},
-      {Invoice({{"billNumber", std::int64_t{2147483648}}}), "invoices[0].billNumber",
-       "-2147483648 to 2147483647"},
+      {Invoice({{"billNumber", std::int64_t{2147483648}}}), "invoices[0].billNumber", "-2147483648 to 2147483647"},
       {Invoice({{"headerNumber", "42"}}), "invoices[0].headerNumber", "whole number"},
       {Invoice({{"bookingNumber", 1.5}}), "invoices[0].bookingNumber", "whole number"},
       {Invoice({{"skipKey", nullptr}}), "invoices[0].skipKey", "whole number"},
       {Invoice({{"codeSelector", true}}), "invoices[0].codeSelector", "whole number"},
-      {Invoice({{"paymentDays", std::int64_t{-2147483649}}}), "invoices[0].paymentDays",
-       "-2147483648 to 2147483647"},
+      {Invoice({{"paymentDays", std::int64_t{-2147483649}}}), "invoices[0].paymentDays", "-2147483648 to 2147483647"},
       {Invoice({{"paymentDays", 3000000}}), "invoices[0].paymentDays", "years 1900 to 9999"},
-      {Invoice({{"invoiceDate", "2014-02-30"}}), "invoices[0].invoiceDate",
-       "not a day of the calendar"},
+      {Invoice({{"invoiceDate", "2014-02-30"}}), "invoices[0].invoiceDate", "not a day of the calendar"},
       {Invoice({{"invoiceDate", "30/11/2014"}}), "invoices[0].invoiceDate", "YYYY-MM-DD"},
       {Invoice({{"invoiceDate", "1899-12-30"}}), "invoices[0].invoiceDate", "before 1900"},
       {Invoice({{"namePart1", 12}}), "invoices[0].namePart1", "not a text"},
@@ -443,10 +428,8 @@ TEST(DayInput, ReportsEveryProblemOfTheFileAtOnce) {
                  {"exportAccountNumber": "3", "amount": "1", "accountText": "€ ok"},
                  {"exportAccountNumber": "Ω", "amount": "1"}]})");
   EXPECT_THAT(problems, ::testing::UnorderedElementsAre(
-                            StartsWith("day.json: businessDate: "),
-                            StartsWith("day.json: controlTotal: "),
-                            StartsWith("day.json: extra: "),
-                            StartsWith("day.json: postings[1].amount: "),
+                            StartsWith("day.json: businessDate: "), StartsWith("day.json: controlTotal: "),
+                            StartsWith("day.json: extra: "), StartsWith("day.json: postings[1].amount: "),
                             StartsWith("day.json: postings[3].exportAccountNumber: ")));
 }
 
@@ -458,8 +441,8 @@ TEST(DayInput, BrokenJsonNamesTheFileAndWhere) {
 }
 
 TEST(DayInput, ANumberBeyondADoubleNamesTheFile) {
-  const std::vector<std::string> problems = ProblemsOf(
-      R"({"businessDate": "2014-11-30", "controlTotal": 1e400, "exportFolder": "out", "postings": []})");
+  const std::vector<std::string> problems =
+      ProblemsOf(R"({"businessDate": "2014-11-30", "controlTotal": 1e400, "exportFolder": "out", "postings": []})");
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_THAT(problems[0], StartsWith("day.json: "));
   EXPECT_THAT(problems[0], HasSubstr("1e400"));
@@ -491,8 +474,8 @@ TEST(DayInput, AFileThatCannotBeReadIsNamed) {
 TEST(DayInput, AnExportFolderTooLongOnceAbsoluteIsRejected) {
   // 200 bytes fit as written but not below a 100-byte base folder.
   const std::string folder(200, 'f');
-  const std::string text = R"({"businessDate": "2014-11-30", "controlTotal": "0", "exportFolder": ")" +
-                           folder + R"(", "postings": []})";
+  const std::string text =
+      R"({"businessDate": "2014-11-30", "controlTotal": "0", "exportFolder": ")" + folder + R"(", "postings": []})";
   EXPECT_NO_THROW(Parse(text, "/h"));
   try {
     Parse(text, "/" + std::string(99, 'b'));

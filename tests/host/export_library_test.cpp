@@ -65,15 +65,14 @@ TEST(ExportLibrary, NamesEveryMissingExport) {
   } catch (const LibraryLoadError& e) {
     const std::string message = e.what();
     EXPECT_THAT(message, HasSubstr(RT_TEST_PARTIAL_LIBRARY_PATH));
-    for (const char* name : {"SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader",
-                             "WriteBookKeepingLine", "WriteBookKeepingFooter",
-                             "CloseBookKeepingFile", "SetInvoiceVars", "OpenInvoiceFile",
-                             "WriteInvoiceHeader", "WriteInvoiceLine", "WriteInvoiceFooter",
-                             "CloseInvoiceFile", "OpenHostSession", "CloseHostSession"}) {
+    for (const char* name :
+         {"SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader", "WriteBookKeepingLine",
+          "WriteBookKeepingFooter", "CloseBookKeepingFile", "SetInvoiceVars", "OpenInvoiceFile", "WriteInvoiceHeader",
+          "WriteInvoiceLine", "WriteInvoiceFooter", "CloseInvoiceFile", "OpenHostSession", "CloseHostSession"}) {
       EXPECT_THAT(message, HasSubstr(name));
     }
-    for (const char* present : {"GetDecSep", "OpenCustomerFile", "WriteCustomerHeader",
-                                "WriteCustomerLine", "WriteCustomerFooter", "CloseCustomerFile"}) {
+    for (const char* present : {"GetDecSep", "OpenCustomerFile", "WriteCustomerHeader", "WriteCustomerLine",
+                                "WriteCustomerFooter", "CloseCustomerFile"}) {
       EXPECT_THAT(message, Not(HasSubstr(present)));
     }
   }

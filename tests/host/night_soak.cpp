@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
   int nights = 1000;
   fs::path library = RT_SOAK_LIBRARY_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--nights") == 0) nights = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--library") == 0) library = argv[i + 1];
+    if (std::strcmp(argv[i], "--nights") == 0)
+      nights = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--library") == 0)
+      library = argv[i + 1];
   }
   if (nights < 2) {
     std::cerr << "night_soak: --nights must be 2 or more\n";
@@ -138,15 +140,16 @@ int main(int argc, char** argv) {
     }
     const Usage last = Measure();
 
-    std::printf("night_soak: %d nights in one load, %zu export files each, identical: %s\n", nights,
-                firstFiles.size(), status == 0 ? "yes" : "no");
+    std::printf("night_soak: %d nights in one load, %zu export files each, identical: %s\n", nights, firstFiles.size(),
+                status == 0 ? "yes" : "no");
     std::printf("%-22s %14s %14s %10s\n", "", "resident KiB", "heap KiB", "open files");
     for (const auto& [night, usage] : {std::pair{warmNights, warm}, std::pair{nights, last}}) {
 #if defined(RT_SOAK_SANITIZED)
       // The sanitizer's allocator keeps no count the C library can report.
       const std::string heap = "n/a";
 #else
-      const std::string heap = std::to_string(usage.heapInUse / 1024) + "." + std::to_string(usage.heapInUse % 1024 * 10 / 1024);
+      const std::string heap =
+          std::to_string(usage.heapInUse / 1024) + "." + std::to_string(usage.heapInUse % 1024 * 10 / 1024);
 #endif
       std::printf("%-22s %14.1f %14s %10zu\n", ("after night " + std::to_string(night)).c_str(),
                   KiB(usage.residentBytes), heap.c_str(), usage.openFiles);
@@ -163,8 +166,8 @@ int main(int argc, char** argv) {
       // bytes per night.
       const std::size_t allowed = 4 * 1024;
       if (last.heapInUse > warm.heapInUse + allowed) {
-        std::cerr << "night_soak: the heap in use grew by " << KiB(last.heapInUse - warm.heapInUse)
-                  << " KiB over " << nights - warmNights << " nights\n";
+        std::cerr << "night_soak: the heap in use grew by " << KiB(last.heapInUse - warm.heapInUse) << " KiB over "
+                  << nights - warmNights << " nights\n";
         status = 1;
       }
 #endif

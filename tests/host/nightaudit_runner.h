@@ -54,8 +54,7 @@ inline HANDLE InheritableOutput(const std::string& file) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-inline Outcome RunNightaudit(const std::vector<std::string>& args,
-                             const std::string& workingFolder) {
+inline Outcome RunNightaudit(const std::vector<std::string>& args, const std::string& workingFolder) {
   rt::platform::testing::TempFolder capture;
   const std::string outFile = capture.Join("stdout"), errFile = capture.Join("stderr");
   std::wstring commandLine = QuotedArgument(WideText(RT_TEST_NIGHTAUDIT));
@@ -70,8 +69,8 @@ inline Outcome RunNightaudit(const std::vector<std::string>& args,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       WideText(workingFolder).c_str(), &startup, &process)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, WideText(workingFolder).c_str(),
+                       &startup, &process)) {
       DWORD status = 0;
       if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
           GetExitCodeProcess(process.hProcess, &status)) {
@@ -95,8 +94,7 @@ inline Outcome RunNightaudit(const std::vector<std::string>& args,
   return outcome;
 }
 #else
-inline Outcome RunNightaudit(const std::vector<std::string>& args,
-                             const std::string& workingFolder) {
+inline Outcome RunNightaudit(const std::vector<std::string>& args, const std::string& workingFolder) {
   rt::platform::testing::TempFolder capture;
   const std::string outFile = capture.Join("stdout"), errFile = capture.Join("stderr");
   std::vector<std::string> storage = {RT_TEST_NIGHTAUDIT};

@@ -108,13 +108,11 @@ TEST(Nightaudit, ARelativeExportFolderFollowsTheDayFileNotTheWorkingFolder) {
     "postings": [{"exportAccountNumber": "3010", "accountText": "Logi", "amount": "100"}]})");
 
   const Outcome run =
-      RunNightaudit({"run", temp.Join("days/day.json"), "--library", RT_TEST_LIBRARY_PATH},
-                    temp.Join("work"));
+      RunNightaudit({"run", temp.Join("days/day.json"), "--library", RT_TEST_LIBRARY_PATH}, temp.Join("work"));
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(fs::is_regular_file(temp.Join("exported/PICB20141112.TXT")));
   EXPECT_FALSE(fs::exists(temp.Join("work/exported")));
-  EXPECT_THAT(run.out,
-              HasSubstr(fs::path(temp.Join("exported/PICB20141112.TXT")).make_preferred().string()));
+  EXPECT_THAT(run.out, HasSubstr(fs::path(temp.Join("exported/PICB20141112.TXT")).make_preferred().string()));
   EXPECT_THAT(MonthlyFilesIn(temp.Join("exported")), ::testing::IsEmpty());
 }
 

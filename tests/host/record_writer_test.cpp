@@ -23,8 +23,7 @@ std::vector<unsigned char> BytesOf(HostRecord& record) {
   return {data, data + record.Size()};
 }
 
-std::vector<unsigned char> Slice(const std::vector<unsigned char>& bytes, std::size_t offset,
-                                 std::size_t count) {
+std::vector<unsigned char> Slice(const std::vector<unsigned char>& bytes, std::size_t offset, std::size_t count) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
           bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
 }
@@ -38,9 +37,7 @@ DayInput SampleDay() {
   return day;
 }
 
-DayPosting SamplePosting() {
-  return {"3010", "110", 0x01020304, "\xD6resavrundning", -1};
-}
+DayPosting SamplePosting() { return {"3010", "110", 0x01020304, "\xD6resavrundning", -1}; }
 
 TEST(Record, StartsAsZerosOfTheSizeTheLibraryNeeds) {
   HostRecord record = MakeBookKeepingRecord();
@@ -55,11 +52,9 @@ TEST(Record, FieldsAreLittleEndianAtTheirOffsets) {
   FillBookKeepingPosting(record, SamplePosting());
   const std::vector<unsigned char> bytes = BytesOf(record);
 
-  EXPECT_EQ(Slice(bytes, RT_BK_EXPORT_PROJECT_CODE, 4),
-            (std::vector<unsigned char>{0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(Slice(bytes, RT_BK_EXPORT_PROJECT_CODE, 4), (std::vector<unsigned char>{0x04, 0x03, 0x02, 0x01}));
   EXPECT_EQ(Slice(bytes, RT_BK_AMOUNT, 8), std::vector<unsigned char>(8, 0xFF));  // -1
-  EXPECT_EQ(Slice(bytes, RT_BK_CONTROL_TOTAL, 8),
-            (std::vector<unsigned char>{8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(Slice(bytes, RT_BK_CONTROL_TOTAL, 8), (std::vector<unsigned char>{8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(bytes[RT_BK_DEPARTMENT_MODE], 2);
   double date = 0;
   std::memcpy(&date, &bytes[RT_BK_BUSINESS_DATE], 8);
@@ -77,9 +72,7 @@ TEST(Record, FieldsAreLittleEndianAtTheirOffsets) {
   };
   for (const auto& s : strings) {
     EXPECT_EQ(bytes[s.offset], s.text.size()) << s.offset;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[s.offset + 1]), s.text.size()),
-              s.text)
-        << s.offset;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[s.offset + 1]), s.text.size()), s.text) << s.offset;
     EXPECT_EQ(record.GetShortString(s.offset), s.text);
   }
 }
@@ -139,8 +132,7 @@ TEST(Record, ValuesReadBackAsWritten) {
 TEST(Record, RefusesTextsLongerThanAShortStringAndFieldsBeyondTheEnd) {
   HostRecord record = MakeBookKeepingRecord();
   EXPECT_NO_THROW(record.PutShortString(RT_BK_ACCOUNT_TEXT, std::string(255, 'x')));
-  EXPECT_THROW(record.PutShortString(RT_BK_ACCOUNT_TEXT, std::string(256, 'x')),
-               std::length_error);
+  EXPECT_THROW(record.PutShortString(RT_BK_ACCOUNT_TEXT, std::string(256, 'x')), std::length_error);
   EXPECT_THROW(record.PutCurrency(RT_BK_RECORD_SIZE - 7, 1), std::out_of_range);
   EXPECT_THROW(record.PutShortString(RT_BK_RECORD_SIZE - 255, "x"), std::out_of_range);
   EXPECT_THROW(record.GetInt32(RT_BK_RECORD_SIZE), std::out_of_range);

@@ -41,8 +41,7 @@ TEST(SampleHotel, HasOneLiveDifferenceAccountWithoutExportDepartment) {
   // Empty, so the day's department mode chooses the balancing department.
   EXPECT_EQ(live.rows.rows[0][1].AsString(), u"");
   // A retired one beside it, which must not be taken.
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM Accounts WHERE AccountType = 7 AND MarkAsDeleted <> '0'"),
-            1);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM Accounts WHERE AccountType = 7 AND MarkAsDeleted <> '0'"), 1);
   EXPECT_GT(Count(*db, "SELECT COUNT(*) FROM Accounts WHERE AccountType <> 7"), 0);
 }
 
@@ -64,17 +63,13 @@ TEST(SampleHotel, HasInvoiceRowsOfEveryKind) {
       {"a negative price", shown + " AND PriceOverwrite < 0"},
       {"no text", shown + " AND TextOverwrite IS NULL"},
       {"more than one piece", shown + " AND Pieces > 1"},
-      {"hidden", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill +
-                     " AND ShowOnBillFlag = 0"},
-      {"moved or deleted", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill +
-                               " AND MovedDeleted = 1"},
-      {"payment 1", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill +
-                        " AND Payment = 1"},
-      {"payment 2", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill +
-                        " AND Payment = 2"},
+      {"hidden", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill + " AND ShowOnBillFlag = 0"},
+      {"moved or deleted",
+       "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill + " AND MovedDeleted = 1"},
+      {"payment 1", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill + " AND Payment = 1"},
+      {"payment 2", "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + bill + " AND Payment = 2"},
       {"rows of the skipped invoice",
-       "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " +
-           std::to_string(kSampleBillSkipped)},
+       "SELECT COUNT(*) FROM Transactions WHERE InvoiceBillNumber = " + std::to_string(kSampleBillSkipped)},
   };
   for (const auto& k : kinds) EXPECT_GE(Count(*db, k.sql), 1) << k.kind;
   // Paid at the desk: rows, none of them on the invoice.
@@ -90,8 +85,7 @@ TEST(SampleHotel, WritingAgainStartsAnew) {
   WriteSampleHotelDatabase(temp.Join("hotel.db"));
   WriteSampleHotelDatabase(temp.Join("hotel.db"));
   std::unique_ptr<rt::db::Connection> db = OpenHotelDatabase(temp.Join("hotel.db"));
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM Accounts WHERE AccountType = 7 AND MarkAsDeleted = '0'"),
-            1);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM Accounts WHERE AccountType = 7 AND MarkAsDeleted = '0'"), 1);
 }
 
 TEST(HotelDatabase, ADatabaseTheNightCannotUseIsRefusedWithItsReason) {

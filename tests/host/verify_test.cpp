@@ -58,27 +58,24 @@ std::string Kp(const std::string& code) {
          Pad("123 45 Tarnholme", 25) + code + Pad("", 27) + Pad("KundNr. : 1001", 27) + "\r\n";
 }
 
-std::string Hp(const std::string& invoiceDate = "20141130",
-               const std::string& dueDate = "20141230") {
-  return "HP  00000042195001011234D00000000" + invoiceDate + dueDate +
-         Pad("Nota Nummer : 5001", 30) + Pad("Bokningsnummer : 7001", 30) + std::string(10, ' ') +
-         "\r\n";
+std::string Hp(const std::string& invoiceDate = "20141130", const std::string& dueDate = "20141230") {
+  return "HP  00000042195001011234D00000000" + invoiceDate + dueDate + Pad("Nota Nummer : 5001", 30) +
+         Pad("Bokningsnummer : 7001", 30) + std::string(10, ' ') + "\r\n";
 }
 
 // "å" is the single byte E5 in Windows-1252.
 const std::string kRu = "RU" + Pad("Vistelse p\xE5 patienthotellet i Tarnholme", 50) + "\r\n";
 
-std::string Rp(const std::string& code, const std::string& sign = "0",
-               const std::string& digits = "00000000008000") {
-  return "RP" + code + "29999" + "1666" + std::string(16, ' ') + Pad("Logi 1 natt", 45) + "03" +
-         sign + digits + sign + "00000000000002\r\n";
+std::string Rp(const std::string& code, const std::string& sign = "0", const std::string& digits = "00000000008000") {
+  return "RP" + code + "29999" + "1666" + std::string(16, ' ') + Pad("Logi 1 natt", 45) + "03" + sign + digits + sign +
+         "00000000000002\r\n";
 }
 
 // Two blocks: one "620" customer with two item rows, one "600" customer
 // without any.
 std::string CorrectInvoices() {
-  return "START\r\n" + Kp("620") + Hp() + kRu + Rp("620") + Rp("620", "-") + "SLUT\r\n" +
-         "START\r\n" + Kp("600") + Hp("20141130", "20141130") + kRu + "SLUT\r\n";
+  return "START\r\n" + Kp("620") + Hp() + kRu + Rp("620") + Rp("620", "-") + "SLUT\r\n" + "START\r\n" + Kp("600") +
+         Hp("20141130", "20141130") + kRu + "SLUT\r\n";
 }
 
 TEST(Verify, CorrectDailyAndMonthlyBookkeepingFilesPass) {
@@ -114,8 +111,7 @@ TEST(Verify, CorrectInvoiceFilePasses) {
   EXPECT_EQ(report.records, 12u);
   EXPECT_EQ(report.invoiceBlocks, 2u);
   EXPECT_EQ(report.itemRows, 2u);
-  EXPECT_EQ(SummaryLine("i.TXT", report),
-            "i.TXT: invoice, 12 records, 2 blocks, 2 item rows, no problems");
+  EXPECT_EQ(SummaryLine("i.TXT", report), "i.TXT: invoice, 12 records, 2 blocks, 2 item rows, no problems");
 }
 
 struct BrokenCase {
@@ -132,17 +128,12 @@ TEST(Verify, EveryBrokenVariantIsReportedWithFileAndLine) {
       {"bare LF",
        "A20141130\n" + Posting("000000000123450", "+") + posting,
        {"f.TXT:1: the line ends with a bare LF (no CR before it)"}},
-      {"no CR LF at the end",
-       day.substr(0, day.size() - 2),
-       {"f.TXT:3: the last line has no CR LF"}},
+      {"no CR LF at the end", day.substr(0, day.size() - 2), {"f.TXT:3: the last line has no CR LF"}},
       {"CR inside a record",
        "A2014\r1130\r\n" + Posting("000000000123450", "+") + posting,
-       {"f.TXT:1: CR inside the record, at position 6",
-        "f.TXT:1: header record has 10 characters, expected 9",
+       {"f.TXT:1: CR inside the record, at position 6", "f.TXT:1: header record has 10 characters, expected 9",
         "f.TXT:1: field date: \"2014\\x0D113\" at 2-9 is not a calendar date YYYYMMDD"}},
-      {"empty line",
-       Header("20141130") + "\r\n" + Posting("000000000123450", "+") + posting,
-       {"f.TXT:2: empty line"}},
+      {"empty line", Header("20141130") + "\r\n" + Posting("000000000123450", "+") + posting, {"f.TXT:2: empty line"}},
       {"posting one character short",
        day.substr(0, day.size() - 3) + "\r\n",
        {"f.TXT:3: posting record has 74 characters, expected 75"}},
@@ -207,12 +198,11 @@ TEST(Verify, EveryBrokenVariantIsReportedWithFileAndLine) {
        "START\r\n" + Kp("600") + Hp("20141131", "20141231") + kRu + "SLUT\r\n",
        {"f.TXT:3: field invoice date: \"20141131\" at 34-41 is not a calendar date YYYYMMDD"}},
       {"RU text written in UTF-8",
-       "START\r\n" + Kp("600") + Hp() + "RU" +
-           Pad("Vistelse p\xC3\xA5 patienthotellet i Tarnholme", 50) + "\r\n" + "SLUT\r\n",
+       "START\r\n" + Kp("600") + Hp() + "RU" + Pad("Vistelse p\xC3\xA5 patienthotellet i Tarnholme", 50) + "\r\n" +
+           "SLUT\r\n",
        // The two UTF-8 bytes shown as the Windows-1252 letters they are: "Ã¥".
-       {"f.TXT:4: field text: \"Vistelse p\xC3\x83\xC2\xA5 patienthotellet i Tarnholme" +
-        std::string(10, ' ') + "\" at 3-52, expected \"Vistelse p\xC3\xA5 patienthotellet i " +
-        "Tarnholme" + std::string(11, ' ') + "\""}},
+       {"f.TXT:4: field text: \"Vistelse p\xC3\x83\xC2\xA5 patienthotellet i Tarnholme" + std::string(10, ' ') +
+        "\" at 3-52, expected \"Vistelse p\xC3\xA5 patienthotellet i " + "Tarnholme" + std::string(11, ' ') + "\""}},
       {"RP sign, VAT code and digits",
        invoiceHead + Rp("600", "+", "0000000000800x").replace(75, 2, "04") + "SLUT\r\n",
        {"f.TXT:5: field VAT code: \"04\" at 76-77 is not \"00\", \"01\", \"02\" or \"03\"",
@@ -227,15 +217,12 @@ TEST(Verify, EveryBrokenVariantIsReportedWithFileAndLine) {
        {"f.TXT:5: field constant: \"29998\" at 6-10, expected \"29999\"",
         "f.TXT:5: field constant: \"1667\" at 11-14, expected \"1666\""}},
       {"HP fixed fields and numbers",
-       "START\r\n" + Kp("600") + Hp().replace(24, 9, "C00000001").replace(63, 1, "x") + kRu +
-           "SLUT\r\n",
+       "START\r\n" + Kp("600") + Hp().replace(24, 9, "C00000001").replace(63, 1, "x") + kRu + "SLUT\r\n",
        {"f.TXT:3: field D: \"C\" at 25, expected \"D\"",
         "f.TXT:3: field zeros: \"00000001\" at 26-33, expected \"00000000\"",
         "f.TXT:3: field bill number: \"x001            \" at 64-79 is not a whole number "
         "followed by blanks"}},
-      {"SLUT too long",
-       invoiceHead + "SLUTT\r\n",
-       {"f.TXT:5: SLUT record has 5 characters, expected 4"}},
+      {"SLUT too long", invoiceHead + "SLUTT\r\n", {"f.TXT:5: SLUT record has 5 characters, expected 4"}},
   };
   for (const BrokenCase& c : cases) {
     EXPECT_EQ(Verify(c.bytes).problems, c.problems) << c.what;
@@ -244,8 +231,7 @@ TEST(Verify, EveryBrokenVariantIsReportedWithFileAndLine) {
 
 TEST(Verify, ProblemsAreCountedInTheSummary) {
   const VerifyReport report = Verify(Header("20141130") + Posting("000000000000150", "+"));
-  EXPECT_EQ(SummaryLine("d.TXT", report),
-            "d.TXT: bookkeeping, 2 records, 20141130: net 1.50 (1 posting), 1 problem");
+  EXPECT_EQ(SummaryLine("d.TXT", report), "d.TXT: bookkeeping, 2 records, 20141130: net 1.50 (1 posting), 1 problem");
 }
 
 TEST(Verify, ControlTotalIsReadAsHundredths) {
@@ -267,9 +253,7 @@ TEST(Verify, FilesThatCannotBeReadAreNamedWithTheReason) {
   TempFolder temp;
   WriteBytes(temp.Join("PICB20141130.TXT"), BalancedDay("20141130"));
   std::ostringstream out, err;
-  const int status = VerifyFiles({temp.Join("missing.TXT"), temp.Join("PICB20141130.TXT"),
-                                  temp.Path()},
-                                 "0", out, err);
+  const int status = VerifyFiles({temp.Join("missing.TXT"), temp.Join("PICB20141130.TXT"), temp.Path()}, "0", out, err);
   EXPECT_EQ(status, 2);
   EXPECT_THAT(err.str(), HasSubstr(temp.Join("missing.TXT") + ": cannot be read: "));
   EXPECT_THAT(err.str(), HasSubstr(temp.Path() + ": cannot be read: is a folder"));
@@ -281,8 +265,7 @@ TEST(Verify, ExitStatusOfTheCommand) {
   TempFolder temp;
   WriteBytes(temp.Join("PICB20141130.TXT"), BalancedDay("20141130"));
   WriteBytes(temp.Join("PICI20141130.TXT"), CorrectInvoices());
-  WriteBytes(temp.Join("PICB20141201.TXT"),
-             Header("20141201") + Posting("000000000001250", "-"));
+  WriteBytes(temp.Join("PICB20141201.TXT"), Header("20141201") + Posting("000000000001250", "-"));
   WriteBytes(temp.Join("bare.TXT"), "A20141130\n");
   const struct {
     std::vector<std::string> args;
@@ -297,9 +280,7 @@ TEST(Verify, ExitStatusOfTheCommand) {
        1,
        "PICB20141201.TXT:1: day 20141201: the postings sum to -12.50, expected the control "
        "total 0.00"},
-      {{"verify", "PICB20141130.TXT", "bare.TXT"},
-       1,
-       "bare.TXT:1: the line ends with a bare LF (no CR before it)"},
+      {{"verify", "PICB20141130.TXT", "bare.TXT"}, 1, "bare.TXT:1: the line ends with a bare LF (no CR before it)"},
       {{"verify", "PICB20141130.TXT", "missing.TXT"}, 2, "missing.TXT: cannot be read: "},
       {{"verify", "PICB20141130.TXT", "--control-total", "1.234"},
        2,
@@ -309,8 +290,7 @@ TEST(Verify, ExitStatusOfTheCommand) {
   for (const auto& c : cases) {
     const testing::Outcome run = testing::RunNightaudit(c.args, temp.Path());
     EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.args) << run.out << run.err;
-    EXPECT_THAT(c.status == 2 ? run.err : run.out, HasSubstr(c.shown))
-        << ::testing::PrintToString(c.args);
+    EXPECT_THAT(c.status == 2 ? run.err : run.out, HasSubstr(c.shown)) << ::testing::PrintToString(c.args);
   }
 }
 

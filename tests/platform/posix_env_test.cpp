@@ -94,9 +94,9 @@ TEST_F(PosixEnvTest, ReadsWholeFilesAndReportsWhatCannotBeRead) {
 }
 
 TEST_F(PosixEnvTest, FindFilesMatchesWildcardsAndReturnsEveryKindSortedByName) {
-  for (const char* name : {"PICB20141203.TXT", "PICB20141201.TXT", "PICB201412AB.TXT", "PICB2014121.TXT",
-                           "PICB20141201.TXT.bak", "PICB20141101.TXT", "picb20141202.txt", "PICBDecember2014.TXT",
-                           ".PICB20141204.TXT"}) {
+  for (const char* name :
+       {"PICB20141203.TXT", "PICB20141201.TXT", "PICB201412AB.TXT", "PICB2014121.TXT", "PICB20141201.TXT.bak",
+        "PICB20141101.TXT", "picb20141202.txt", "PICBDecember2014.TXT", ".PICB20141204.TXT"}) {
     WriteBytes(dir.Join(name), "");
   }
   std::filesystem::create_directory(dir.Join("PICB20141231.TXT"));
@@ -104,9 +104,10 @@ TEST_F(PosixEnvTest, FindFilesMatchesWildcardsAndReturnsEveryKindSortedByName) {
   const std::vector<DirEntry> found = env.FindFiles(dir.PathText(), u"PICB201412??.TXT");
   std::vector<std::pair<String, bool>> names;
   for (const DirEntry& e : found) names.emplace_back(e.name, e.isDirectory);
-  const std::vector<std::pair<String, bool>> expected = {
-      {u"PICB20141201.TXT", false}, {u"PICB20141203.TXT", false}, {u"PICB20141231.TXT", true},
-      {u"PICB201412AB.TXT", false}};
+  const std::vector<std::pair<String, bool>> expected = {{u"PICB20141201.TXT", false},
+                                                         {u"PICB20141203.TXT", false},
+                                                         {u"PICB20141231.TXT", true},
+                                                         {u"PICB201412AB.TXT", false}};
   EXPECT_EQ(names, expected);
 
   EXPECT_EQ(env.FindFiles(dir.PathText(), u"*.bak").size(), 1u);
@@ -197,7 +198,9 @@ TEST_F(PosixEnvTest, StartedProgramsGetTheirArgumentsAndCanBeWaitedForOrEnded) {
   EXPECT_EQ(sleeps->Wait(0, true), std::optional<std::uint32_t>(128u + 9u));
   EXPECT_THROW(env.StartProcess(u"/no such/program", {}, ProcessStart{}), IoError);
   String output;
-  EXPECT_EQ(env.RunCapturingOutput(u"sh", {u"-c", u"printf '%s|' \"$@\"; echo err >&2; exit 4", u"sh", u"a b", u"*"}, output), 4u);
+  EXPECT_EQ(
+      env.RunCapturingOutput(u"sh", {u"-c", u"printf '%s|' \"$@\"; echo err >&2; exit 4", u"sh", u"a b", u"*"}, output),
+      4u);
   EXPECT_EQ(output, u"a b|*|err\n");
 }
 

@@ -20,12 +20,16 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -42,8 +46,12 @@ TEST(PosixTimeLocale, FullMonthNamesFollowTheLocale) {
     String name;
   };
   const Case cases[] = {
-      {"C", 11, u"November"},         {"en_US.UTF-8", 11, u"November"}, {"en_US.UTF-8", 5, u"May"},
-      {"sv_SE.UTF-8", 11, u"november"}, {"sv_SE.UTF-8", 3, u"mars"},    {"sv_SE.UTF-8", 8, u"augusti"},
+      {"C", 11, u"November"},
+      {"en_US.UTF-8", 11, u"November"},
+      {"en_US.UTF-8", 5, u"May"},
+      {"sv_SE.UTF-8", 11, u"november"},
+      {"sv_SE.UTF-8", 3, u"mars"},
+      {"sv_SE.UTF-8", 8, u"augusti"},
       {"sv_SE.ISO-8859-1", 12, u"december"},
   };
   for (const Case& c : cases) {

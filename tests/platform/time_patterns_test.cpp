@@ -18,7 +18,7 @@ TEST(TimePatterns, StrftimeFormatsBecomePatternLetters) {
       {"%e/%m/%y", u"d/MM/yy"},
       {"%H:%M:%S", u"HH:mm:ss"},
       {"%k.%M", u"H.mm"},
-      {"%r", u"hh:mm:ss AMPM"},         // expands the locale's AM/PM format
+      {"%r", u"hh:mm:ss AMPM"},  // expands the locale's AM/PM format
       {"%l:%M %p", u"h:mm AMPM"},
       {"%T", u"HH:mm:ss"},
       {"%D", u"MM/dd/yy"},
@@ -26,7 +26,7 @@ TEST(TimePatterns, StrftimeFormatsBecomePatternLetters) {
       {"%Y. %m. %d.", u"yyyy. MM. dd."},
       {"%d de %B de %Y", u"dd 'de' MMMM 'de' yyyy"},  // letters in literal text are quoted
       {"%H h %M", u"HH 'h' mm"},
-      {"%OH:%EM %Z", u"HH:mm "},        // modifiers ignored; the time zone has no letter
+      {"%OH:%EM %Z", u"HH:mm "},  // modifiers ignored; the time zone has no letter
       {"100%%", u"100%"},
       {"%", u"%"},
   };
@@ -45,8 +45,8 @@ TEST(TimePatterns, DateSeparatorIsTheFirstCharacterOutsideTheFields) {
     StringView pattern;
     char16_t separator;
   } cases[] = {
-      {u"yyyy-MM-dd", u'-'}, {u"dd.MM.yyyy", u'.'}, {u"M/d/yyyy", u'/'},
-      {u"yyyy'年'M/d", u'/'}, {u"ddMMyyyy", u'/'},  {u"", u'/'},
+      {u"yyyy-MM-dd", u'-'},  {u"dd.MM.yyyy", u'.'}, {u"M/d/yyyy", u'/'},
+      {u"yyyy'年'M/d", u'/'}, {u"ddMMyyyy", u'/'},   {u"", u'/'},
   };
   for (const auto& c : cases) EXPECT_EQ(DateSeparatorOf(c.pattern), c.separator) << ToUtf8(c.pattern);
 }
@@ -56,8 +56,10 @@ TEST(TimePatterns, ShortTimeLeavesOutTheSecondsAndTheirSeparator) {
     StringView longTime;
     StringView shortTime;
   } cases[] = {
-      {u"HH:mm:ss", u"HH:mm"},       {u"h:mm:ss AMPM", u"h:mm AMPM"},
-      {u"HH.mm.ss", u"HH.mm"},       {u"HH:mm", u"HH:mm"},
+      {u"HH:mm:ss", u"HH:mm"},
+      {u"h:mm:ss AMPM", u"h:mm AMPM"},
+      {u"HH.mm.ss", u"HH.mm"},
+      {u"HH:mm", u"HH:mm"},
       {u"HH' h 'mm' min 's", u"HH' h 'mm"},
       {u"ss", u"ss"},  // seconds alone stay: there is nothing else to show
   };

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -57,10 +57,12 @@ TEST_F(Win32EnvTest, FindFilesReturnsEveryKindOfEntrySortedByName) {
   }
   std::filesystem::create_directory(dir.Join("PICB20141231.TXT"));
   std::vector<std::pair<String, bool>> names;
-  for (const DirEntry& e : env.FindFiles(dir.PathText(), u"PICB201412??.TXT")) names.emplace_back(e.name, e.isDirectory);
-  const std::vector<std::pair<String, bool>> expected = {
-      {u"PICB20141201.TXT", false}, {u"PICB20141203.TXT", false}, {u"PICB20141231.TXT", true},
-      {u"PICB201412AB.TXT", false}};
+  for (const DirEntry& e : env.FindFiles(dir.PathText(), u"PICB201412??.TXT"))
+    names.emplace_back(e.name, e.isDirectory);
+  const std::vector<std::pair<String, bool>> expected = {{u"PICB20141201.TXT", false},
+                                                         {u"PICB20141203.TXT", false},
+                                                         {u"PICB20141231.TXT", true},
+                                                         {u"PICB201412AB.TXT", false}};
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(env.FindFiles(P("no-such-folder"), u"*").empty());
 }

@@ -14,8 +14,8 @@ TEST(DateHelpers, EncodesAndDecodesDaysSince30December1899) {
     double value;
   };
   const Case cases[] = {
-      {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 3, 1, 61}, {2014, 11, 30, 41973},
-      {2014, 12, 31, 42004}, {2016, 2, 29, 42429}, {1899, 12, 29, -1}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
+      {1899, 12, 30, 0},    {1899, 12, 31, 1},  {1900, 3, 1, 61},   {2014, 11, 30, 41973},   {2014, 12, 31, 42004},
+      {2016, 2, 29, 42429}, {1899, 12, 29, -1}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -57,9 +57,15 @@ TEST(IsLastDayOfMonth, LooksOnlyAtTheCalendarDay) {
     bool last;
   };
   const Case cases[] = {
-      {2016, 2, 29, 23.0 / 24 + 59.0 / 1440, true}, {2015, 2, 28, 0, true}, {2016, 2, 28, 0, false},
-      {2014, 11, 30, 0.5, true},                    {2014, 12, 31, 0, true}, {2014, 12, 30, 0.999, false},
-      {2000, 2, 29, 0, true},                       {1900, 2, 28, 0, true}, {2014, 1, 1, 0, false},
+      {2016, 2, 29, 23.0 / 24 + 59.0 / 1440, true},
+      {2015, 2, 28, 0, true},
+      {2016, 2, 28, 0, false},
+      {2014, 11, 30, 0.5, true},
+      {2014, 12, 31, 0, true},
+      {2014, 12, 30, 0.999, false},
+      {2000, 2, 29, 0, true},
+      {1900, 2, 28, 0, true},
+      {2014, 1, 1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));

@@ -85,8 +85,7 @@ TEST_F(LogFileTest, LogErrorAndShowAlsoShowsTheMessageAsGiven) {
   LogErrorAndShow(u"Error : Cannot Initiate Account Info from end module. - x\ny");
   ASSERT_EQ(env.messages.size(), 1u);
   EXPECT_EQ(env.messages[0], u"Error : Cannot Initiate Account Info from end module. - x\ny");
-  EXPECT_EQ(ReadBytes(LogPath()),
-            "- 02:13:45,7\tError \t: Cannot Initiate Account Info from end module. - x[10]y\r\n");
+  EXPECT_EQ(ReadBytes(LogPath()), "- 02:13:45,7\tError \t: Cannot Initiate Account Info from end module. - x[10]y\r\n");
 }
 
 TEST_F(LogFileTest, AFolderThatCannotBeCreatedIsShownAndTheLineDropped) {
@@ -142,13 +141,10 @@ TEST_F(LogFileTest, ALinkAtTheLogsNameIsNotWrittenThrough) {
 
 TEST_F(LogFileTest, CleanUpDeletesTheDatedFilesOfDays361To720Back) {
   const TDateTime today = ToDateTime(env.now);
-  auto base = [&](int back) {
-    return "Logs/" + ToUtf8(FormatYYYYMMDD(AddDays(-back, today))) + ".NightAudit";
-  };
+  auto base = [&](int back) { return "Logs/" + ToUtf8(FormatYYYYMMDD(AddDays(-back, today))) + ".NightAudit"; };
   std::filesystem::create_directories(dir.Join("Logs"));
-  const std::vector<std::string> suffixes = {"",        ".Txt",         ".RS232",     ".RS232.Txt",  ".Service",
-                                             ".Service.Txt", ".TCP",      ".TCP.Txt",   ".Debug",      ".Debug.Txt",
-                                             ".WakeUp", ".WakeUp.Txt"};
+  const std::vector<std::string> suffixes = {"",     ".Txt",     ".RS232", ".RS232.Txt", ".Service", ".Service.Txt",
+                                             ".TCP", ".TCP.Txt", ".Debug", ".Debug.Txt", ".WakeUp",  ".WakeUp.Txt"};
   for (int back : {0, 360, 361, 500, 720, 721}) {
     for (const std::string& suffix : suffixes) WriteBytes(dir.Join(base(back) + suffix), "old");
   }
@@ -196,9 +192,12 @@ TEST(ExeBaseName, KeepsTheFileNameBeforeItsFirstDot) {
     String name;
   };
   const Case cases[] = {
-      {u"C:\\Hotel\\NightAudit.exe", u"NightAudit"}, {u"C:\\Hotel\\Night.Audit.exe", u"Night"},
-      {u"NightAudit.exe", u"NightAudit"},            {u"C:\\Hotel.d\\nightaudit", u""},
-      {u"", u""},                                    {u"/opt/hotel/nightaudit.bin", u"nightaudit"},
+      {u"C:\\Hotel\\NightAudit.exe", u"NightAudit"},
+      {u"C:\\Hotel\\Night.Audit.exe", u"Night"},
+      {u"NightAudit.exe", u"NightAudit"},
+      {u"C:\\Hotel.d\\nightaudit", u""},
+      {u"", u""},
+      {u"/opt/hotel/nightaudit.bin", u"nightaudit"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExeBaseName(c.path), c.name) << ToUtf8(c.path);
 }

@@ -13,13 +13,13 @@ TEST(RoundToDecimals, CurrencyAmountsRoundOnTheirBinaryValue) {
     std::int64_t rounded;
   };
   const Case cases[] = {
-      {150, 200},         // 0.015 -> 0.02: an exact tie would go to even
-      {123450, 123400},   // 12.345 -> 12.34
-      {10550, 10500},     // 1.055 -> 1.05: just below the tie in binary
-      {10650, 10700},     // 1.065 -> 1.07: just above
-      {2950, 2900},       // 0.295 -> 0.29
-      {-10550, -10500},   // the sign does not change the rule
-      {40, 0},            // 0.004
+      {150, 200},        // 0.015 -> 0.02: an exact tie would go to even
+      {123450, 123400},  // 12.345 -> 12.34
+      {10550, 10500},    // 1.055 -> 1.05: just below the tie in binary
+      {10650, 10700},    // 1.065 -> 1.07: just above
+      {2950, 2900},      // 0.295 -> 0.29
+      {-10550, -10500},  // the sign does not change the rule
+      {40, 0},           // 0.004
       {12345000, 12345000},
       {-999900, -999900},
   };
@@ -50,7 +50,8 @@ class HostControlWord {
 };
 
 TEST(RoundToDecimals, IgnoresTheHostsPrecisionAndRoundingSettings) {
-  for (const unsigned short word : std::initializer_list<unsigned short>{0x027F /* 53-bit */, 0x0E7F /* 53-bit, towards zero */, 0x007F /* 24-bit */}) {
+  for (const unsigned short word : std::initializer_list<unsigned short>{
+           0x027F /* 53-bit */, 0x0E7F /* 53-bit, towards zero */, 0x007F /* 24-bit */}) {
     SCOPED_TRACE(word);
     HostControlWord host(word);
     EXPECT_EQ(RoundToDecimals(Currency::FromCount(10550), 2).Count(), 10500);

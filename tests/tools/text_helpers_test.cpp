@@ -40,7 +40,9 @@ TEST(CopyRange, CopiesInclusivePositionsCutToTheText) {
 }
 
 TEST(RemoveChar, RemovesEveryOccurrence) {
-  EXPECT_EQ(RemoveChar(u"19-12-31-01", u"-"), u"191231" u"01");
+  EXPECT_EQ(RemoveChar(u"19-12-31-01", u"-"),
+            u"191231"
+            u"01");
   EXPECT_EQ(RemoveChar(u"abc", u"x"), u"abc");
   EXPECT_EQ(RemoveChar(u"abc", u""), u"abc");
 }

@@ -159,8 +159,8 @@ TEST(SessionTest, ErrorRowCountAndIdentityOfTheLastStatement) {
   EXPECT_TRUE(Ask(session, u"SELECT @@identity").IsNull());
 
   runner.lastRowId = 42;
-  session.Execute(u"INSERT INTO PersonnelLogInfo (spid) VALUES (:spid)", {Param{u"SPID", FieldType::kInteger,
-                                                                            ParamDirection::kInput, Value::Text(u"7")}});
+  session.Execute(u"INSERT INTO PersonnelLogInfo (spid) VALUES (:spid)",
+                  {Param{u"SPID", FieldType::kInteger, ParamDirection::kInput, Value::Text(u"7")}});
   EXPECT_EQ(Ask(session, u"/*TBaseQuery.GetIdentity*/ SELECT @@Identity").AsInteger(), 42);
 
   runner.rowsPerSelect = 3;

@@ -31,14 +31,28 @@ TEST(TokenizerTest, KindsOfTheLexicalPieces) {
   const auto tokens = Significant(
       u"SELECT N'it''s' AS [a]]b], \"c\" FROM t -- WITH (NOLOCK)\r\n/* :p /* 'x' */ */ WHERE x>=:Bill_No1 AND @v = @@SPID + 0x1F + 1.5e-3");
   const std::vector<std::pair<K, String>> expected = {
-      {K::kWord, u"SELECT"},      {K::kString, u"N'it''s'"},          {K::kWord, u"AS"},
-      {K::kQuotedName, u"[a]]b]"}, {K::kSymbol, u","},                  {K::kQuotedName, u"\"c\""},
-      {K::kWord, u"FROM"},        {K::kWord, u"t"},                   {K::kLineComment, u"-- WITH (NOLOCK)"},
-      {K::kBlockComment, u"/* :p /* 'x' */ */"},                         {K::kWord, u"WHERE"},
-      {K::kWord, u"x"},           {K::kSymbol, u">="},                {K::kParam, u":Bill_No1"},
-      {K::kWord, u"AND"},         {K::kVariable, u"@v"},              {K::kSymbol, u"="},
-      {K::kSystemVariable, u"@@SPID"}, {K::kSymbol, u"+"},            {K::kNumber, u"0x1F"},
-      {K::kSymbol, u"+"},         {K::kNumber, u"1.5e-3"},
+      {K::kWord, u"SELECT"},
+      {K::kString, u"N'it''s'"},
+      {K::kWord, u"AS"},
+      {K::kQuotedName, u"[a]]b]"},
+      {K::kSymbol, u","},
+      {K::kQuotedName, u"\"c\""},
+      {K::kWord, u"FROM"},
+      {K::kWord, u"t"},
+      {K::kLineComment, u"-- WITH (NOLOCK)"},
+      {K::kBlockComment, u"/* :p /* 'x' */ */"},
+      {K::kWord, u"WHERE"},
+      {K::kWord, u"x"},
+      {K::kSymbol, u">="},
+      {K::kParam, u":Bill_No1"},
+      {K::kWord, u"AND"},
+      {K::kVariable, u"@v"},
+      {K::kSymbol, u"="},
+      {K::kSystemVariable, u"@@SPID"},
+      {K::kSymbol, u"+"},
+      {K::kNumber, u"0x1F"},
+      {K::kSymbol, u"+"},
+      {K::kNumber, u"1.5e-3"},
   };
   EXPECT_EQ(tokens, expected);
 }

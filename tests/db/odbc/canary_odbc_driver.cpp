@@ -213,8 +213,8 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER valu
   return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
-                                 SQLINTEGER* native, SQLWCHAR* message, SQLSMALLINT room, SQLSMALLINT* length) {
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state, SQLINTEGER* native,
+                                 SQLWCHAR* message, SQLSMALLINT room, SQLSMALLINT* length) {
   const Object* object = Get(handle);
   if (record < 1 || static_cast<std::size_t>(record) > object->diagnostics.size()) return SQL_NO_DATA;
   const Diagnostic& d = object->diagnostics[static_cast<std::size_t>(record - 1)];
@@ -241,8 +241,8 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* sql, SQLINTEGER leng
   const Text text = FromWide(sql, length);
   if (IsSetStatement(text)) return SQL_SUCCESS;
   const Object& connection = *statement->connection;
-  return Fail(statement, Echoes(connection, connection.database == u"lost" ? u"08S01" : u"42000",
-                                u"Cannot run " + text));
+  return Fail(statement,
+              Echoes(connection, connection.database == u"lost" ? u"08S01" : u"42000", u"Cannot run " + text));
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT, SQLSMALLINT* count) {
@@ -257,8 +257,8 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT, SQLLEN* count) {
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT) { return SQL_NO_DATA; }
 
-SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
-                                   SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) {
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
+                                   SQLPOINTER, SQLLEN, SQLLEN*) {
   return SQL_SUCCESS;
 }
 

@@ -38,11 +38,11 @@ std::string MaskedEchoes(const std::string& state, const std::string& what, cons
   const std::string tail = " (SQLSTATE " + state + ")";
   const std::string tag = "[Canary][Driver]";
   return tag + what + " with the connection text DRIVER={" + kDriver + "};SERVER=canary-host;DATABASE=" + database +
-         ";UID=night;PWD=***" + tail + "\n" +   //
-         tag + "Password=***" + tail + "\n" +   //
-         tag + "PassWord = ***; try again" + tail + "\n" +  //
-         tag + "PWD=***" + tail + "\n" +        //
-         tag + "pwd=***" + tail + "\n" +        //
+         ";UID=night;PWD=***" + tail + "\n" +                                          //
+         tag + "Password=***" + tail + "\n" +                                          //
+         tag + "PassWord = ***; try again" + tail + "\n" +                             //
+         tag + "PWD=***" + tail + "\n" +                                               //
+         tag + "pwd=***" + tail + "\n" +                                               //
          tag + "Login failed for user 'night', password *** rejected" + tail + "\n" +  //
          tag + "Credential *** or *** refused" + tail;
 }
@@ -83,8 +83,8 @@ TEST(OdbcCanary, FailedStatementsShowTheDriversRecordsWithThePasswordMasked) {
       ADD_FAILURE() << "the statement ran";
     } catch (const DbError& e) {
       ExpectNoCanary(e.what(), "the statement's error");
-      EXPECT_EQ(e.what(), c.prefix + MaskedEchoes(c.state, "Cannot run SELECT * FROM Accounts WHERE AccountType = ?",
-                                                  database));
+      EXPECT_EQ(e.what(),
+                c.prefix + MaskedEchoes(c.state, "Cannot run SELECT * FROM Accounts WHERE AccountType = ?", database));
     }
     connection->BeginTransaction(IsolationLevel::kReadUncommitted);
     std::vector<Param> params = {Param{u"BillNo", FieldType::kInteger, ParamDirection::kInput, Value::Integer(501)}};

@@ -137,9 +137,10 @@ TEST_P(OdbcSqliteTest, LongTextsArriveWhole) {
 }
 
 TEST_P(OdbcSqliteTest, NullsGoInAndComeOutAsNull) {
-  connection_->Execute(u"INSERT INTO Guests (Id, Name, Arrival, Amount, Rate) VALUES (1, :Name, :Arrival, :Amount, :Rate)",
-                       {In(u"Name", Value(), FieldType::kText), In(u"Arrival", Value(), FieldType::kDateTime),
-                        In(u"Amount", Value(), FieldType::kCurrency), In(u"Rate", Value())});
+  connection_->Execute(
+      u"INSERT INTO Guests (Id, Name, Arrival, Amount, Rate) VALUES (1, :Name, :Arrival, :Amount, :Rate)",
+      {In(u"Name", Value(), FieldType::kText), In(u"Arrival", Value(), FieldType::kDateTime),
+       In(u"Amount", Value(), FieldType::kCurrency), In(u"Rate", Value())});
   const StatementResult r = connection_->Execute(u"SELECT Name, Arrival, Amount, Rate FROM Guests WHERE Id = 1");
   ASSERT_EQ(r.rows.rows.size(), 1u);
   for (const Value& v : r.rows.rows[0]) EXPECT_TRUE(v.IsNull());
@@ -160,10 +161,10 @@ TEST_P(OdbcSqliteTest, DateTimesCurrencyAndFloatsRoundTrip) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
-    connection_->Execute(u"INSERT INTO Guests (Id, Arrival, Amount, Rate) VALUES (:Id, :Arrival, :Amount, :Rate)",
-                         {In(u"Id", Value::Integer(static_cast<std::int64_t>(i))), In(u"Arrival", Value::DateTime(c.arrival)),
-                          In(u"Amount", Value::Currency(tools::Currency::FromCount(c.amountCount))),
-                          In(u"Rate", Value::Float(c.rate))});
+    connection_->Execute(
+        u"INSERT INTO Guests (Id, Arrival, Amount, Rate) VALUES (:Id, :Arrival, :Amount, :Rate)",
+        {In(u"Id", Value::Integer(static_cast<std::int64_t>(i))), In(u"Arrival", Value::DateTime(c.arrival)),
+         In(u"Amount", Value::Currency(tools::Currency::FromCount(c.amountCount))), In(u"Rate", Value::Float(c.rate))});
   }
   const StatementResult r = connection_->Execute(u"SELECT Arrival, Amount, Rate FROM Guests ORDER BY Id");
   ASSERT_EQ(r.rows.rows.size(), cases.size());
@@ -219,8 +220,8 @@ TEST_P(OdbcSqliteTest, CommitWithoutTransactionFails) {
 
 TEST_P(OdbcSqliteTest, ReportsRowsAffected) {
   for (int id = 1; id <= 3; ++id) InsertGuest(id, u"g");
-  const StatementResult update =
-      connection_->Execute(u"UPDATE Guests SET Name = :Name WHERE Id > :Id", {In(u"Name", Value::Text(u"h")), In(u"Id", Value::Integer(1))});
+  const StatementResult update = connection_->Execute(u"UPDATE Guests SET Name = :Name WHERE Id > :Id",
+                                                      {In(u"Name", Value::Text(u"h")), In(u"Id", Value::Integer(1))});
   EXPECT_FALSE(update.hasRows);
   EXPECT_EQ(update.rowsAffected, 2);
   const StatementResult none = connection_->Execute(u"DELETE FROM Guests WHERE Id = 99");
@@ -266,14 +267,18 @@ class OdbcSqliteSessionTest : public OdbcSqliteTest {};
 
 TEST_P(OdbcSqliteSessionTest, TranCountAndProcessIdComeFromTheSession) {
   const auto tranCount = [&] {
-    return connection_->Execute(u"/*TPSQLConnection.TransactionCount*/SELECT @@trancount").rows.rows.at(0).at(0).AsInteger();
+    return connection_->Execute(u"/*TPSQLConnection.TransactionCount*/SELECT @@trancount")
+        .rows.rows.at(0)
+        .at(0)
+        .AsInteger();
   };
   EXPECT_EQ(tranCount(), 0);
   connection_->BeginTransaction(IsolationLevel::kReadUncommitted);
   EXPECT_EQ(tranCount(), 1);
   connection_->Commit();
   EXPECT_EQ(tranCount(), 0);
-  const std::int64_t spid = connection_->Execute(u"/*TPSQLConnection.SetSPID*/SELECT @@spid").rows.rows.at(0).at(0).AsInteger();
+  const std::int64_t spid =
+      connection_->Execute(u"/*TPSQLConnection.SetSPID*/SELECT @@spid").rows.rows.at(0).at(0).AsInteger();
   EXPECT_GT(spid, 50);
 }
 

@@ -32,10 +32,16 @@ struct ConnectionStringCase {
 TEST(OdbcConnectionString, IsBuiltFromTheParameters) {
   const std::vector<ConnectionStringCase> cases = {
       {"SQL Server with the machine's driver",
-       {{u"HostName", u"HOTELSRV\\SQL2019"}, {u"Database", u"Morvane"}, {u"User_Name", u"night"}, {u"Password", u"pw1"}},
+       {{u"HostName", u"HOTELSRV\\SQL2019"},
+        {u"Database", u"Morvane"},
+        {u"User_Name", u"night"},
+        {u"Password", u"pw1"}},
        u"DRIVER={SQL Server Native Client 11.0};SERVER=HOTELSRV\\SQL2019;DATABASE=Morvane;UID=night;PWD=pw1"},
       {"a named ODBC driver wins",
-       {{u"HostName", u"db"}, {u"Database", u"Morvane"}, {u"OdbcDriver", u"FreeTDS"}, {u"User_Name", u"u"},
+       {{u"HostName", u"db"},
+        {u"Database", u"Morvane"},
+        {u"OdbcDriver", u"FreeTDS"},
+        {u"User_Name", u"u"},
         {u"Password", u"p"}},
        u"DRIVER={FreeTDS};SERVER=db;DATABASE=Morvane;UID=u;PWD=p"},
       {"a password with ; and } is braced, } doubled",
@@ -70,13 +76,8 @@ TEST(OdbcConnectionString, IsBuiltFromTheParameters) {
 
 TEST(OdbcConnectionString, PlainValuesStayUnbraced) {
   const std::vector<std::pair<String, String>> cases = {
-      {u"", u""},
-      {u"Morvane", u"Morvane"},
-      {u"a=b", u"a=b"},
-      {u"x;y", u"{x;y}"},
-      {u"}", u"{}}}"},
-      {u"{", u"{{}"},
-      {u" lead", u"{ lead}"},
+      {u"", u""},      {u"Morvane", u"Morvane"}, {u"a=b", u"a=b"},       {u"x;y", u"{x;y}"},
+      {u"}", u"{}}}"}, {u"{", u"{{}"},           {u" lead", u"{ lead}"},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(ConnectionStringValue(value), expected) << ToUtf8(value);
@@ -124,13 +125,16 @@ TEST(OdbcParameterMarkers, NamedParametersBecomeMarkersOutsideLiteralsAndComment
     std::vector<String> names;
   };
   const std::vector<Case> cases = {
-      {u"SELECT * FROM Accounts WHERE AccType = :Type AND Id > :Id", u"SELECT * FROM Accounts WHERE AccType = ? AND Id > ?",
+      {u"SELECT * FROM Accounts WHERE AccType = :Type AND Id > :Id",
+       u"SELECT * FROM Accounts WHERE AccType = ? AND Id > ?",
        {u"Type", u"Id"}},
       {u"UPDATE T SET A = :X, B = :x WHERE C = :X", u"UPDATE T SET A = ?, B = ? WHERE C = ?", {u"X", u"x", u"X"}},
-      {u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=:Yes", u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=?",
+      {u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=:Yes",
+       u"SELECT ':NotOne', 'it''s :no' FROM T WHERE A=?",
        {u"Yes"}},
       {u"/*TExtQuery.Open :x*/SELECT [a:b], \"c:d\" FROM T -- :y\nWHERE e=:E",
-       u"/*TExtQuery.Open :x*/SELECT [a:b], \"c:d\" FROM T -- :y\nWHERE e=?", {u"E"}},
+       u"/*TExtQuery.Open :x*/SELECT [a:b], \"c:d\" FROM T -- :y\nWHERE e=?",
+       {u"E"}},
       {u"/* outer /* inner :a */ still :b */ :c", u"/* outer /* inner :a */ still :b */ ?", {u"c"}},
       {u"SELECT a::b, x : y, :1st", u"SELECT a:b, x : y, ?", {u"1st"}},
       {u"WHERE N'Åsa:x' = :Namn_Ö", u"WHERE N'Åsa:x' = ?", {u"Namn_Ö"}},
@@ -199,7 +203,8 @@ TEST(OdbcDiagnosticError, KeepsTheServersTextsAndMarksLostLinksAsNetworkErrors) 
   };
   const std::vector<Case> cases = {
       {"a lock time-out keeps its text and number",
-       {{u"HYT00", 1222, u"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded."},
+       {{u"HYT00", 1222,
+         u"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded."},
         {u"01000", 3621, u"The statement has been terminated."}},
        false,
        "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded. (SQLSTATE HYT00)\n"

@@ -105,16 +105,17 @@ TEST(SqliteConnectionTest, DeclaredColumnTypesDecideTheFieldTypes) {
       u"CREATE TABLE T (i INTEGER, s SMALLINT, b BIT, m MONEY, d DECIMAL(19,4), t DATETIME, v NVARCHAR(20), "
       u"f FLOAT, n INT)");
   const TDateTime when = tools::EncodeDate(2014, 11, 30) + 0.75;
-  c->Execute(u"INSERT INTO T VALUES (:i, :s, :b, :m, :d, :t, :v, :f, :n)",
-             {Param{u"i", FieldType::kInteger, ParamDirection::kInput, Value::Integer(7)},
-              Param{u"s", FieldType::kInteger, ParamDirection::kInput, Value::Text(u"3")},
-              Param{u"b", FieldType::kBoolean, ParamDirection::kInput, Value::Boolean(true)},
-              Param{u"m", FieldType::kCurrency, ParamDirection::kInput, Value::Currency(tools::Currency::FromCount(892857))},
-              Param{u"d", FieldType::kCurrency, ParamDirection::kInput, Value::Text(u"-100")},
-              Param{u"t", FieldType::kDateTime, ParamDirection::kInput, Value::DateTime(when)},
-              Param{u"v", FieldType::kText, ParamDirection::kInput, Value::Text(u"\u00c5re")},
-              Param{u"f", FieldType::kFloat, ParamDirection::kInput, Value::Float(0.5)},
-              Param{u"n", FieldType::kInteger, ParamDirection::kInput, Value()}});
+  c->Execute(
+      u"INSERT INTO T VALUES (:i, :s, :b, :m, :d, :t, :v, :f, :n)",
+      {Param{u"i", FieldType::kInteger, ParamDirection::kInput, Value::Integer(7)},
+       Param{u"s", FieldType::kInteger, ParamDirection::kInput, Value::Text(u"3")},
+       Param{u"b", FieldType::kBoolean, ParamDirection::kInput, Value::Boolean(true)},
+       Param{u"m", FieldType::kCurrency, ParamDirection::kInput, Value::Currency(tools::Currency::FromCount(892857))},
+       Param{u"d", FieldType::kCurrency, ParamDirection::kInput, Value::Text(u"-100")},
+       Param{u"t", FieldType::kDateTime, ParamDirection::kInput, Value::DateTime(when)},
+       Param{u"v", FieldType::kText, ParamDirection::kInput, Value::Text(u"\u00c5re")},
+       Param{u"f", FieldType::kFloat, ParamDirection::kInput, Value::Float(0.5)},
+       Param{u"n", FieldType::kInteger, ParamDirection::kInput, Value()}});
   const StatementResult r = c->Execute(u"SELECT * FROM T");
   const std::vector<FieldType> types = {FieldType::kInteger,  FieldType::kInteger,  FieldType::kBoolean,
                                         FieldType::kCurrency, FieldType::kCurrency, FieldType::kDateTime,
@@ -319,10 +320,7 @@ TEST(SqliteConnectionTest, TheLockTimeOutParameterHoldsUntilSetLockTimeOut) {
     std::int64_t busyTimeout;
   } cases[] = {
       {nullptr, -1, INT_MAX},  // the server's default: no limit
-      {u"300", 300, 300},
-      {u"0", 0, 0},
-      {u"-1", -1, INT_MAX},
-      {u"99999999999", INT_MAX, INT_MAX},
+      {u"300", 300, 300},     {u"0", 0, 0}, {u"-1", -1, INT_MAX}, {u"99999999999", INT_MAX, INT_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameter != nullptr ? ToUtf8(c.parameter) : "absent");
@@ -419,8 +417,7 @@ TEST(SqliteConnectionTest, RegisteredProceduresRunOnTheDatabase) {
   c->ExecuteNative(u"CREATE TABLE Counter (Name VARCHAR(20), Value INTEGER); INSERT INTO Counter VALUES ('Bill', 10)");
   dialect::Session::RegisterProcedure(u"TestCounter", [](dialect::Session& s, std::vector<Param>& params) {
     s.Execute(u"UPDATE Counter SET Value = Value + :Increase WHERE Name = :Name", params);
-    params.at(2).value =
-        s.Execute(u"SELECT Value FROM Counter WHERE Name = :Name", params).rows.rows.at(0).at(0);
+    params.at(2).value = s.Execute(u"SELECT Value FROM Counter WHERE Name = :Name", params).rows.rows.at(0).at(0);
     return std::int64_t{0};
   });
   std::vector<Param> params = {

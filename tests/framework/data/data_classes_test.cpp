@@ -147,8 +147,8 @@ TEST(TTableDefTest, AddStoresEveryArgumentOfANewAttribute) {
 TEST(TTableDefTest, ASecondAddDifferingInCaseKeepsOneAttributeWithNewTypeAndKeysOldSizeAndFlags) {
   TTableDef table(u"Customer");
   table.Add(u"YieldNumber", ftInteger, 4, true, true, false, 3, 1, u"", u"", u"", u"");
-  const int index = table.Add(u"YIELDNUMBER", ftString, 50, false, false, true, 0, 0, u"YieldNumber",
-                              u"YieldNumber", u"Yield", u"Name");
+  const int index = table.Add(u"YIELDNUMBER", ftString, 50, false, false, true, 0, 0, u"YieldNumber", u"YieldNumber",
+                              u"Yield", u"Name");
   ASSERT_EQ(index, 0);
   ASSERT_EQ(table.Count(), 1);
   const TAttribute& attribute = table.Items(0);

@@ -62,9 +62,9 @@ TEST_F(EmbeddedDatabase, EveryStatementRunsAndCreatesItsTable) {
 TEST_F(EmbeddedDatabase, TheTablesColumnsAreTheDefinitionsColumns) {
   CreateSchema();
   const TMorvaneDef def;
-  for (const TTableDef* table : {static_cast<const TTableDef*>(&def.Accounts()),
-                                 static_cast<const TTableDef*>(&def.Transactions()),
-                                 static_cast<const TTableDef*>(&def.Invoices())}) {
+  for (const TTableDef* table :
+       {static_cast<const TTableDef*>(&def.Accounts()), static_cast<const TTableDef*>(&def.Transactions()),
+        static_cast<const TTableDef*>(&def.Invoices())}) {
     SCOPED_TRACE(ToUtf8(table->TableName()));
     const auto columns = Rows("PRAGMA table_info(\"" + ToUtf8(table->TableName()) + "\")");
     std::size_t c = 0;

@@ -22,6 +22,8 @@ const TMorvaneDef& Def() {
   return def;
 }
 
+// Four to a line, in the definitions' order.
+// clang-format off
 const StringView kMembers[] = {
     u"AccountDaily", u"AccountDepartmentXtab", u"AccountGiftTokenTypeXTab", u"AccountGroups",
     u"Accounts", u"AccountVatGroup", u"AdditionalSalesFromTurnover", u"AllocationProfile",
@@ -104,6 +106,7 @@ const StringView kMembers[] = {
     u"YieldProductTypeXTab", u"YieldRoomTypeXtab", u"YieldSegmentXtab", u"YieldSubTypeInsale",
     u"ZipCodes",
 };
+// clang-format on
 
 TEST(TMorvaneDefTest, HoldsTheMemberTablesInTheirOrder) {
   const TMorvaneDef& def = Def();
@@ -120,8 +123,8 @@ struct Accessor {
   bool (*isItsClass)(const TTableDef&);
 };
 
-#define RT_TABLE_BEGIN(Table, Class)                                                      \
-  {u"" #Table, [](const TMorvaneDef& d) -> const TTableDef* { return &d.Table(); },     \
+#define RT_TABLE_BEGIN(Table, Class)                                                \
+  {u"" #Table, [](const TMorvaneDef& d) -> const TTableDef* { return &d.Table(); }, \
    [](const TTableDef& t) { return dynamic_cast<const Class*>(&t) != nullptr; }},
 #define RT_TABLE_END(Table)
 #define RT_COLUMN(...)
@@ -201,79 +204,91 @@ constexpr Kind Rel = Kind::kRelation;
 constexpr Kind Lk = Kind::kLookup;
 
 TEST(TMorvaneDefTest, AccountsAttributeByAttribute) {
-  ExpectAttributes(Def().Accounts(), {
-      {u"AccountArt", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"AccountGroupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"AccountNumber", C, ftInteger, 4, "RK", u"", u"", u"", u""},
-      {u"AccountText", C, ftString, 50, "V", u"", u"", u"", u""},
-      {u"AccountType", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"Balance", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"Code", C, ftString, 10, "V", u"", u"", u"", u""},
-      {u"DFRB", C, ftBoolean, 1, "V", u"", u"", u"", u""},
-      {u"ExportAccountNumber", C, ftString, 20, "V", u"", u"", u"", u""},
-      {u"ExportAccountSummarized", C, ftBoolean, 1, "V", u"", u"", u"", u""},
-      {u"ExportDepartmentNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"ExportProjectCodeNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"FkAccountVatGroup", C, ftInteger, 4, "", u"", u"", u"", u""},
-      {u"MarkAsDeleted", C, ftString, 10, "V", u"", u"", u"", u""},
-      {u"TurnOverGroupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"VAT", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"VatAccountNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"VATValueNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"ACCOUNTVATGROUP", Lk, ftString, 50, "", u"AccountVatGroup", u"FkAccountVatGroup", u"PkAccountVatGroup", u"Name"},
-      {u"AccountGiftTokenTypeXTab", Rel, ftUnknown, 0, "", u"AccountGiftTokenTypeXTab", u"AccountNumber", u"FK_AccountNumber", u""},
-      {u"DebtorAccountingFK_AccountNumberBalance", Rel, ftUnknown, 0, "", u"DebtorAccounting", u"AccountNumber", u"FK_AccountNumberBalance", u""},
-      {u"DebtorAccountingFK_AccountNumberPayment", Rel, ftUnknown, 0, "", u"DebtorAccounting", u"AccountNumber", u"FK_AccountNumberPayment", u""},
-      {u"WareBalanceAccountNumber", Rel, ftUnknown, 0, "", u"Ware", u"AccountNumber", u"BalanceAccountNumber", u""},
-      {u"Ware", Rel, ftUnknown, 0, "", u"Ware", u"AccountNumber", u"ResultAccountNumber", u""},
-  });
+  ExpectAttributes(
+      Def().Accounts(),
+      {
+          {u"AccountArt", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"AccountGroupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"AccountNumber", C, ftInteger, 4, "RK", u"", u"", u"", u""},
+          {u"AccountText", C, ftString, 50, "V", u"", u"", u"", u""},
+          {u"AccountType", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"Balance", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"Code", C, ftString, 10, "V", u"", u"", u"", u""},
+          {u"DFRB", C, ftBoolean, 1, "V", u"", u"", u"", u""},
+          {u"ExportAccountNumber", C, ftString, 20, "V", u"", u"", u"", u""},
+          {u"ExportAccountSummarized", C, ftBoolean, 1, "V", u"", u"", u"", u""},
+          {u"ExportDepartmentNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"ExportProjectCodeNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"FkAccountVatGroup", C, ftInteger, 4, "", u"", u"", u"", u""},
+          {u"MarkAsDeleted", C, ftString, 10, "V", u"", u"", u"", u""},
+          {u"TurnOverGroupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"VAT", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"VatAccountNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"VATValueNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"ACCOUNTVATGROUP", Lk, ftString, 50, "", u"AccountVatGroup", u"FkAccountVatGroup", u"PkAccountVatGroup",
+           u"Name"},
+          {u"AccountGiftTokenTypeXTab", Rel, ftUnknown, 0, "", u"AccountGiftTokenTypeXTab", u"AccountNumber",
+           u"FK_AccountNumber", u""},
+          {u"DebtorAccountingFK_AccountNumberBalance", Rel, ftUnknown, 0, "", u"DebtorAccounting", u"AccountNumber",
+           u"FK_AccountNumberBalance", u""},
+          {u"DebtorAccountingFK_AccountNumberPayment", Rel, ftUnknown, 0, "", u"DebtorAccounting", u"AccountNumber",
+           u"FK_AccountNumberPayment", u""},
+          {u"WareBalanceAccountNumber", Rel, ftUnknown, 0, "", u"Ware", u"AccountNumber", u"BalanceAccountNumber", u""},
+          {u"Ware", Rel, ftUnknown, 0, "", u"Ware", u"AccountNumber", u"ResultAccountNumber", u""},
+      });
 }
 
 TEST(TMorvaneDefTest, TransactionsAttributeByAttribute) {
-  ExpectAttributes(Def().Transactions(), {
-      {u"AccountNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"AutoReceivedPayment", C, ftBoolean, 1, "V", u"", u"", u"", u""},
-      {u"ChargedWithCard", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
-      {u"CurrencyNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"DateStamp", C, ftTimeStamp, 8, "RV", u"", u"", u"", u""},
-      {u"Debit", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
-      {u"DepositfollowupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"ExchangeRateOverwrite", C, ftFloat, 8, "V", u"", u"", u"", u""},
-      {u"FK_DepartmentNumber", C, ftSmallint, 2, "R", u"", u"", u"", u""},
-      {u"FolioNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"GlobalTransactionNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"GuestNumber", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"HotelCustomerNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
-      {u"InvoiceBillNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"MovedDeleted", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
-      {u"MovedFolioNr", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"Note", C, ftString, 50, "V", u"", u"", u"", u""},
-      {u"OriginalDate", C, ftTimeStamp, 8, "V", u"", u"", u"", u""},
-      {u"OriginalGlobalTransactionNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"PackageNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"PAXadult", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"PAXchild1", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"PAXchild2", C, ftSmallint, 2, "V", u"", u"", u"", u""},
-      {u"Payment", C, ftByte, 1, "RV", u"", u"", u"", u""},
-      {u"Pieces", C, ftInteger, 4, "RV", u"", u"", u"", u""},
-      {u"PriceOverwrite", C, ftFloat, 8, "RV", u"", u"", u"", u""},
-      {u"ProductNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"ProductWareLinkNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
-      {u"RealDateTimeforTransaction", C, ftTimeStamp, 8, "RV", u"", u"", u"", u""},
-      {u"ShowOnBillFlag", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
-      {u"TextOverwrite", C, ftString, 100, "RV", u"", u"", u"", u""},
-      {u"TransactionNumber", C, ftAutoInc, 4, "K", u"", u"", u"", u""},
-      {u"UserIDNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
-      {u"VATValue", C, ftFMTBcd, 4, "V", u"", u"", u"", u""},
-      {u"WareNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
-      {u"CUSTOMER", Rel, ftUnknown, 0, "", u"CUSTOMER", u"HotelCustomerNumber", u"CustomerNumber", u""},
-      {u"DEPARTMENTS", Lk, ftString, 50, "", u"DEPARTMENTS", u"FK_DepartmentNumber", u"PK_Department", u"Name"},
-      {u"TRANSACTIONCARD", Rel, ftUnknown, 0, "", u"TransactionCard", u"GlobalTransactionNumber", u"GlobalTransactionNumber", u""},
-      {u"WARERELATION", Lk, ftString, 50, "", u"Ware", u"WareNumber", u"WareNumber", u"Warename"},
-      {u"TransactionDeleteNote", Rel, ftUnknown, 0, "", u"TransactionDeleteNote", u"TransactionNumber", u"FK_TransactionNumber", u""},
-      {u"TransactionKitchenStatementXTab", Rel, ftUnknown, 0, "", u"TransactionKitchenStatementXTab", u"TransactionNumber", u"TransactionNumber", u""},
-      {u"TransactionsRelation", Rel, ftUnknown, 0, "", u"TransactionsRelation", u"TransactionNumber", u"FK_TransactionNumber", u""},
-  });
+  ExpectAttributes(
+      Def().Transactions(),
+      {
+          {u"AccountNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"AutoReceivedPayment", C, ftBoolean, 1, "V", u"", u"", u"", u""},
+          {u"ChargedWithCard", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
+          {u"CurrencyNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"DateStamp", C, ftTimeStamp, 8, "RV", u"", u"", u"", u""},
+          {u"Debit", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
+          {u"DepositfollowupNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"ExchangeRateOverwrite", C, ftFloat, 8, "V", u"", u"", u"", u""},
+          {u"FK_DepartmentNumber", C, ftSmallint, 2, "R", u"", u"", u"", u""},
+          {u"FolioNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"GlobalTransactionNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"GuestNumber", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"HotelCustomerNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
+          {u"InvoiceBillNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"MovedDeleted", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
+          {u"MovedFolioNr", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"Note", C, ftString, 50, "V", u"", u"", u"", u""},
+          {u"OriginalDate", C, ftTimeStamp, 8, "V", u"", u"", u"", u""},
+          {u"OriginalGlobalTransactionNumber", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"PackageNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"PAXadult", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"PAXchild1", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"PAXchild2", C, ftSmallint, 2, "V", u"", u"", u"", u""},
+          {u"Payment", C, ftByte, 1, "RV", u"", u"", u"", u""},
+          {u"Pieces", C, ftInteger, 4, "RV", u"", u"", u"", u""},
+          {u"PriceOverwrite", C, ftFloat, 8, "RV", u"", u"", u"", u""},
+          {u"ProductNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"ProductWareLinkNumber", C, ftInteger, 4, "V", u"", u"", u"", u""},
+          {u"RealDateTimeforTransaction", C, ftTimeStamp, 8, "RV", u"", u"", u"", u""},
+          {u"ShowOnBillFlag", C, ftBoolean, 1, "RV", u"", u"", u"", u""},
+          {u"TextOverwrite", C, ftString, 100, "RV", u"", u"", u"", u""},
+          {u"TransactionNumber", C, ftAutoInc, 4, "K", u"", u"", u"", u""},
+          {u"UserIDNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
+          {u"VATValue", C, ftFMTBcd, 4, "V", u"", u"", u"", u""},
+          {u"WareNumber", C, ftInteger, 4, "R", u"", u"", u"", u""},
+          {u"CUSTOMER", Rel, ftUnknown, 0, "", u"CUSTOMER", u"HotelCustomerNumber", u"CustomerNumber", u""},
+          {u"DEPARTMENTS", Lk, ftString, 50, "", u"DEPARTMENTS", u"FK_DepartmentNumber", u"PK_Department", u"Name"},
+          {u"TRANSACTIONCARD", Rel, ftUnknown, 0, "", u"TransactionCard", u"GlobalTransactionNumber",
+           u"GlobalTransactionNumber", u""},
+          {u"WARERELATION", Lk, ftString, 50, "", u"Ware", u"WareNumber", u"WareNumber", u"Warename"},
+          {u"TransactionDeleteNote", Rel, ftUnknown, 0, "", u"TransactionDeleteNote", u"TransactionNumber",
+           u"FK_TransactionNumber", u""},
+          {u"TransactionKitchenStatementXTab", Rel, ftUnknown, 0, "", u"TransactionKitchenStatementXTab",
+           u"TransactionNumber", u"TransactionNumber", u""},
+          {u"TransactionsRelation", Rel, ftUnknown, 0, "", u"TransactionsRelation", u"TransactionNumber",
+           u"FK_TransactionNumber", u""},
+      });
 }
 
 TEST(TMorvaneDefTest, NamePropertiesGiveTheAttributeNames) {
@@ -355,8 +370,8 @@ TEST(TMorvaneDefTest, EveryPropertyNamesAnAttributeUnlessItIsAReadOnlyColumn) {
   // And every attribute has its property.
   int attributes = 0;
   for (int i = 0; i < def.Count(); ++i) attributes += def.Items(i).Count();
-  const auto published = std::count_if(std::begin(kProperties), std::end(kProperties),
-                                       [](const Property& p) { return p.attribute; });
+  const auto published =
+      std::count_if(std::begin(kProperties), std::end(kProperties), [](const Property& p) { return p.attribute; });
   EXPECT_EQ(published, attributes);
 }
 
@@ -465,12 +480,17 @@ TEST(MorvaneSchemaTest, EveryTableFollowsTheDefinitionConventions) {
           EXPECT_FALSE(a->visible);
         }
         switch (a->dataType) {
-          case ftInteger: case ftAutoInc: case ftFMTBcd: case ftCurrency: EXPECT_EQ(a->size, 4); break;
+          case ftInteger:
+          case ftAutoInc:
+          case ftFMTBcd:
+          case ftCurrency: EXPECT_EQ(a->size, 4); break;
           case ftSmallint: EXPECT_EQ(a->size, 2); break;
-          case ftBoolean: case ftByte: EXPECT_EQ(a->size, 1); break;
+          case ftBoolean:
+          case ftByte: EXPECT_EQ(a->size, 1); break;
           case ftFloat: EXPECT_EQ(a->size, 8); break;
           case ftTimeStamp: EXPECT_TRUE(a->size == 8 || a->size == 4); break;
-          case ftMemo: case ftBlob: EXPECT_EQ(a->size, 16); break;
+          case ftMemo:
+          case ftBlob: EXPECT_EQ(a->size, 16); break;
           case ftString: EXPECT_TRUE(a->size == -1 || (a->size > 0 && a->size <= 8000)); break;
           case ftUnknown: ADD_FAILURE() << "a column without a type"; break;
         }

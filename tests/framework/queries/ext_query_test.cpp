@@ -57,9 +57,7 @@ TEST(ExtQueryErrorCodeTest, TheMessageDecidesTheCodeAndOtherwiseTheStatesLivenes
 
 class ExtQueryOpenTest : public ::testing::Test {
  protected:
-  ExtQueryOpenTest() {
-    query.SQL().Add(u"SELECT * FROM Accounts");
-  }
+  ExtQueryOpenTest() { query.SQL().Add(u"SELECT * FROM Accounts"); }
   ScriptedConnection& connection() { return state.connection; }
 
   ScriptedState state;
@@ -169,8 +167,9 @@ TEST_F(ExtQueryOpenTest, ARefusedReconnectIsReportedAsAFailedRecovery) {
     query.Open();
     FAIL() << "the recovery should fail";
   } catch (const EMorvaneException& e) {
-    EXPECT_EQ(e.Message(), u"TExtQuery.SetActive: (After recovery attempt)\rParams: \rOriginal SQL Error (code=1200): "
-                           u"TScriptedState.Reconnect: Reconnect refused");
+    EXPECT_EQ(e.Message(),
+              u"TExtQuery.SetActive: (After recovery attempt)\rParams: \rOriginal SQL Error (code=1200): "
+              u"TScriptedState.Reconnect: Reconnect refused");
   }
   EXPECT_EQ(connection().executed.size(), 1u);
 }
@@ -482,9 +481,8 @@ TEST(StringListFXTest, EveryChangeMarksTheQuerysStatement) {
   TStringListFX& lines = query.WhereSQL();
   EXPECT_EQ(lines.ClassName(), u"TStringListFX");
   const std::vector<std::function<void()>> changes = {
-      [&] { lines.Add(u"AND A = 1"); },      [&] { lines.Insert(0, u"AND B = 2"); },
-      [&] { lines.SetStrings(1, u"AND C"); }, [&] { lines.Delete(0); },
-      [&] { lines.Assign({u"x", u"y"}); },    [&] { lines.Clear(); },
+      [&] { lines.Add(u"AND A = 1"); }, [&] { lines.Insert(0, u"AND B = 2"); }, [&] { lines.SetStrings(1, u"AND C"); },
+      [&] { lines.Delete(0); },         [&] { lines.Assign({u"x", u"y"}); },    [&] { lines.Clear(); },
   };
   for (const auto& change : changes) {
     query.CreateSQL();

@@ -314,8 +314,9 @@ TEST_F(ExtStoredProcTest, ABrokenConnectionInsideATransactionIsReportedAfterTheR
     proc.ExecProc();
     FAIL() << "the broken transaction must be reported";
   } catch (const EGeneralError& e) {
-    EXPECT_EQ(e.Message(), u"TExtStoredProc.ExecProc Exception: TExtStoredProc.ExecProc: Broken connection (Command "
-                           u"failed)\rGeneral network error. Check your network documentation.\rLast SQL:");
+    EXPECT_EQ(e.Message(),
+              u"TExtStoredProc.ExecProc Exception: TExtStoredProc.ExecProc: Broken connection (Command "
+              u"failed)\rGeneral network error. Check your network documentation.\rLast SQL:");
   }
   EXPECT_EQ(state.reconnects, 1);
   EXPECT_EQ(state.connection.procedures.size(), 1u) << "not called again";

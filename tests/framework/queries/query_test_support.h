@@ -117,9 +117,7 @@ class ScriptedState : public TXState {
   }
   void RollBack() override { inTransaction = false; }
   void SetupConnection(const String&, const TNameValueList&, bool ReadOnly, int) override { SetWriteable(!ReadOnly); }
-  int Execute(const String& SQL) override {
-    return static_cast<int>(connection.Execute(SQL, {}).rowsAffected);
-  }
+  int Execute(const String& SQL) override { return static_cast<int>(connection.Execute(SQL, {}).rowsAffected); }
   tools::TDateTime GetServerDateTime() override { return 0; }
   bool InTransaction() override { return inTransaction; }
   int TransactionCount() override {

@@ -79,8 +79,9 @@ inline void CreateDatabase(const Backend& backend, const std::string& file) {
 
 // The connection file of a test installation for a backend.
 inline std::string ConnectionFileText(const Backend& backend, const std::string& file) {
-  std::string text = "[Database]\r\nServerName=localhost\r\nDatabaseName=" + ToUtf8(BackendParams(backend, file).Value(u"Database")) +
-                     "\r\nUserName=night\r\nPassWord=s3cret-pw\r\nDriver=" + ToUtf8(backend.driver) + "\r\n";
+  std::string text =
+      "[Database]\r\nServerName=localhost\r\nDatabaseName=" + ToUtf8(BackendParams(backend, file).Value(u"Database")) +
+      "\r\nUserName=night\r\nPassWord=s3cret-pw\r\nDriver=" + ToUtf8(backend.driver) + "\r\n";
   if (backend.driver == u"odbc") text += "OdbcDriver=SQLite3\r\nDialect=sqlite\r\n";
   return text;
 }

@@ -15,9 +15,9 @@
 namespace rt::framework {
 namespace {
 
-using testing::FakeState;
 using platform::testing::TempFolder;
 using platform::testing::WriteBytes;
+using testing::FakeState;
 
 TEST(DbStateTest, AStateThatIsNotConnectedIsNotAlive) {
   FakeState state;
@@ -43,7 +43,8 @@ TEST(DbStateTest, WithoutPoolItemOrDescriptionTheNamesAreEmpty) {
 
 TEST(DbStateTest, TheTitleIsThePoolItemsInstanceName) {
   TPoolableCollection collection;
-  TPoolableItem& item = collection.CreateItem<TPoolableItem>(TPoolMetaFactory::Singleton(u"NightAuditConnection", false));
+  TPoolableItem& item =
+      collection.CreateItem<TPoolableItem>(TPoolMetaFactory::Singleton(u"NightAuditConnection", false));
   FakeState state;
   state.SetPoolStateItem(&item);
   EXPECT_EQ(state.Title(), u"NightAuditConnection");

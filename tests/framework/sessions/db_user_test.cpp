@@ -143,7 +143,8 @@ TEST_F(DbUserTest, AMissingDatabaseNamesTheServerAndKeepsTheEarlierDescriptionCu
     TDbUserSys::Create(users, HostFile(), TPoolType::ptNormal);
     FAIL() << "no error";
   } catch (const EMorvaneException& e) {
-    EXPECT_EQ(e.Message(), u"TDbUserSys.Create: Required UserId.Sys information is missing!\r(HostName=SRV; Database=)");
+    EXPECT_EQ(e.Message(),
+              u"TDbUserSys.Create: Required UserId.Sys information is missing!\r(HostName=SRV; Database=)");
   }
   EXPECT_EQ(users.Count(), 1);
   ASSERT_NE(users.CurrentDbUser(), nullptr);
@@ -193,7 +194,8 @@ TEST_F(DbUserTest, ThePoolTypeChoosesTheSectionAndKeys) {
 
 TEST_F(DbUserTest, SectionsAndKeysIgnoreLetterCaseAndTheFileIsInTheAnsiCodePage) {
   // 0xE5 is "å" in Windows-1252.
-  WriteBytes(tmp.Join("app/bin/UserId.Sys"), "; hotel\r\n[DATABASE]\r\n  servername = SRV \r\ndatabasename=H\xE5tel\r\n");
+  WriteBytes(tmp.Join("app/bin/UserId.Sys"),
+             "; hotel\r\n[DATABASE]\r\n  servername = SRV \r\ndatabasename=H\xE5tel\r\n");
   TDbUserSys* user = TDbUserSys::Create(users, u"", TPoolType::ptNormal);
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(user->ServerName(), u"SRV");
@@ -217,8 +219,7 @@ TEST_F(DbUserTest, TheLoginComesFromTheFileOrElseFromTheEnvironment) {
     EXPECT_EQ(user->Params().Value(u"User_Name"), u"night");
     EXPECT_EQ(user->Params().Value(u"Password"), u"Env-Secret");
   }
-  WriteBytes(tmp.Join("app/bin/UserId.Sys"),
-             std::string(kMinimalFile) + "UserName=audit\r\nPassWord=File-Secret\r\n");
+  WriteBytes(tmp.Join("app/bin/UserId.Sys"), std::string(kMinimalFile) + "UserName=audit\r\nPassWord=File-Secret\r\n");
   {
     TDbUserCollection fresh;
     TDbUserSys* user = TDbUserSys::Create(fresh, u"", TPoolType::ptNormal);
@@ -267,17 +268,18 @@ TEST_F(DbUserTest, DriverKeysBecomeParametersAndAnEmbeddedDatabaseLiesBesideTheF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
-    WriteBytes(tmp.Join("app/bin/UserId.Sys"), std::string("[Database]\nServerName=local\nDatabaseName=") +
-                                                   c.databaseName + "\n" + c.extra);
+    WriteBytes(tmp.Join("app/bin/UserId.Sys"),
+               std::string("[Database]\nServerName=local\nDatabaseName=") + c.databaseName + "\n" + c.extra);
     TDbUserCollection fresh;
     TDbUserSys* user = TDbUserSys::Create(fresh, u"", TPoolType::ptNormal);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->Params().Value(u"Database"), c.expectedDatabase);
   }
   const String absolute = Delimited(tmp.Join("elsewhere/hotel.db"));
-  WriteBytes(tmp.Join("app/bin/UserId.Sys"), "[Database]\nServerName=local\nDriver=sqlite\nDialect=sqlite\n"
-                                             "OdbcDriver=SQLite3\nDatabaseName=" +
-                                                 ToUtf8(absolute) + "\n");
+  WriteBytes(tmp.Join("app/bin/UserId.Sys"),
+             "[Database]\nServerName=local\nDriver=sqlite\nDialect=sqlite\n"
+             "OdbcDriver=SQLite3\nDatabaseName=" +
+                 ToUtf8(absolute) + "\n");
   TDbUserSys* user = TDbUserSys::Create(users, u"", TPoolType::ptNormal);
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(user->Params().Value(u"Database"), absolute);
@@ -340,11 +342,11 @@ TEST(DbUserCollectionTest, SyncSelectsAMatchingDescriptionOrAddsOne) {
     int expectedCount;
   };
   const Case cases[] = {
-      {{u"HostName=SRV", u"Database=Hotel"}, 0, 2},    // a subset with equal values selects
-      {{u"database=Archive"}, 1, 2},                   // names ignore case
-      {{u"Database=hotel"}, 2, 3},                     // values do not
-      {{u"HostName=SRV", u"Database=Other"}, 3, 4},    // one differing value adds
-      {{}, 0, 4},                                      // the empty list selects the first
+      {{u"HostName=SRV", u"Database=Hotel"}, 0, 2},  // a subset with equal values selects
+      {{u"database=Archive"}, 1, 2},                 // names ignore case
+      {{u"Database=hotel"}, 2, 3},                   // values do not
+      {{u"HostName=SRV", u"Database=Other"}, 3, 4},  // one differing value adds
+      {{}, 0, 4},                                    // the empty list selects the first
   };
   for (const Case& c : cases) {
     TNameValueList params;

@@ -127,12 +127,12 @@ TEST_F(PoolTest, AReservedStateInUseIsRefusedWithItsParametersMasked) {
   } catch (const ERangeError& e) {
     const String expectedParams =
         u"HostName=SRV\r\nDatabase=Hotel\r\nUser_Name=audit\r\nPassword=*****\r\nDbAccessProvider=Dbx\r\n";
-    EXPECT_EQ(e.Message(), u"TPoolableCollection.Get: TPoolMetaSingleton.IndexOf Reserved item in use: "
-                           u"PoolItemMetaClass = TPoolMetaSingleton\r"
-                           u"New Item: InstanceName=NightAuditConnection; InUse=1; Params:\r" +
-                               expectedParams +
-                               u"\rPool Item: InstanceName=NightAuditConnection; InUse=1; Params:\r" +
-                               expectedParams);
+    EXPECT_EQ(e.Message(),
+              u"TPoolableCollection.Get: TPoolMetaSingleton.IndexOf Reserved item in use: "
+              u"PoolItemMetaClass = TPoolMetaSingleton\r"
+              u"New Item: InstanceName=NightAuditConnection; InUse=1; Params:\r" +
+                  expectedParams + u"\rPool Item: InstanceName=NightAuditConnection; InUse=1; Params:\r" +
+                  expectedParams);
     EXPECT_THAT(std::string(e.what()), Not(HasSubstr(kSecret)));
   }
   EXPECT_EQ(request, nullptr);  // consumed by the failure too
@@ -156,8 +156,9 @@ TEST_F(PoolTest, AReservedNameAndARangeOfTheSameNameCannotCoexist) {
       fresh.Acquire(u"Shift", !c.firstReserved);
       FAIL() << "no error";
     } catch (const ERangeError& e) {
-      EXPECT_EQ(e.Message(), String(u"TTestStateItem.Get.BeforeCreateCheck Reserved item in use: PoolItemMetaClass = '") +
-                                 c.secondClass + u"'");
+      EXPECT_EQ(e.Message(),
+                String(u"TTestStateItem.Get.BeforeCreateCheck Reserved item in use: PoolItemMetaClass = '") +
+                    c.secondClass + u"'");
     }
     EXPECT_EQ(fresh.Count(), 1);
     // Another name is no conflict.
@@ -175,9 +176,10 @@ TEST_F(PoolTest, ThirtyStatesFillTheCollectionAndTheNextRequestOverflows) {
   } catch (const ERangeError& e) {
     String names;
     for (int i = 0; i < 30; ++i) names += (i == 0 ? u"" : u", ") + (u"S" + FromAscii(std::to_string(i)));
-    EXPECT_EQ(e.Message(), u"TPoolableCollection.Get: TTestStateCollection.Get: Capacity range overflow: Capacity = 30. "
-                           u"by PoolMetaClass = 'TPoolMetaRange' and item 'OneTooMany'.\rItems in pool collection: " +
-                               names + u".");
+    EXPECT_EQ(e.Message(),
+              u"TPoolableCollection.Get: TTestStateCollection.Get: Capacity range overflow: Capacity = 30. "
+              u"by PoolMetaClass = 'TPoolMetaRange' and item 'OneTooMany'.\rItems in pool collection: " +
+                  names + u".");
     EXPECT_THAT(std::string(e.what()), Not(HasSubstr(kSecret)));
   }
   EXPECT_EQ(request, nullptr);
@@ -242,7 +244,8 @@ TEST_F(PoolTest, MetadataThatDoesNotValidateIsRefusedAndConsumed) {
     states.Get<TTestStateItem>(unnamed);
     FAIL() << "no error";
   } catch (const EMorvaneException& e) {
-    EXPECT_EQ(e.Message(), u"TPoolableCollection.Get: TTestStateCollection.Get: Invalid Pool Meta Data! Validation failed");
+    EXPECT_EQ(e.Message(),
+              u"TPoolableCollection.Get: TTestStateCollection.Get: Invalid Pool Meta Data! Validation failed");
   }
   EXPECT_EQ(unnamed, nullptr);
 }
@@ -350,7 +353,8 @@ TEST(PoolMetaFactoryTest, TheTermsOfARangeAreChecked) {
     TPoolMetaFactory::Singleton(u"", true);
     ADD_FAILURE() << "no error";
   } catch (const EMorvaneException& e) {
-    EXPECT_EQ(e.Message(), u"TPoolMetaFactory.Singleton: Singleton items have to be marked with a unique identifier name.");
+    EXPECT_EQ(e.Message(),
+              u"TPoolMetaFactory.Singleton: Singleton items have to be marked with a unique identifier name.");
   }
 }
 
@@ -434,7 +438,8 @@ TEST(NameValueListTest, SecretValuesAreMaskedWhereverParametersArePrinted) {
   params.Add(u"Login_PWD=b");
   params.Add(u"DbPassWord=c=d");
   params.Add(u"NoValue");
-  EXPECT_EQ(params.MaskedText(), u"HostName=SRV\r\nPassword=*****\r\nLogin_PWD=*****\r\nDbPassWord=*****\r\nNoValue\r\n");
+  EXPECT_EQ(params.MaskedText(),
+            u"HostName=SRV\r\nPassword=*****\r\nLogin_PWD=*****\r\nDbPassWord=*****\r\nNoValue\r\n");
   EXPECT_EQ(params.Text(), u"HostName=SRV\r\nPassword=a\r\nLogin_PWD=b\r\nDbPassWord=c=d\r\nNoValue\r\n");
   EXPECT_EQ(params.Value(u"dbpassword"), u"c=d");
   params.SetValue(u"PASSWORD", u"");

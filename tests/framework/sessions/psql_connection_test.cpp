@@ -73,10 +73,10 @@ TEST_P(AdapterTest, EveryNewConnectionReadsUncommittedAndWaitsTwoSecondsForALock
   state.SetupConnection(u"1", params_, false, 5000);
   state.SetConnected(true);
   state.SetExplicitDefaults();
-  EXPECT_EQ(recorder.statements,
-            (std::vector<String>{
-                u"/*TPSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED",
-                u"/*TPSQLConnection.SetConnectionDefaults*/SET LOCK_TIMEOUT 2000"}));
+  EXPECT_EQ(
+      recorder.statements,
+      (std::vector<String>{u"/*TPSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED",
+                           u"/*TPSQLConnection.SetConnectionDefaults*/SET LOCK_TIMEOUT 2000"}));
   EXPECT_EQ(state.TransactionCount(), 0);
   EXPECT_TRUE(state.IsAlive());
 }
@@ -317,8 +317,7 @@ TEST(AdapterSetupTest, TheConnectStringQuotesWhatHoldsTheSeparatorAndReadsBack) 
   other.SetConnectString(state.ConnectString());
   EXPECT_EQ(other.Params(), params);
   other.SetConnectString(u"A=1;\"DevartSQLServer TransIsolation=dirtyread\";B=2");
-  EXPECT_EQ(other.Params().Lines(),
-            (std::vector<String>{u"A=1", u"DevartSQLServer TransIsolation=dirtyread", u"B=2"}));
+  EXPECT_EQ(other.Params().Lines(), (std::vector<String>{u"A=1", u"DevartSQLServer TransIsolation=dirtyread", u"B=2"}));
 }
 
 TEST(AdapterSetupTest, CancelIsNotSupported) {

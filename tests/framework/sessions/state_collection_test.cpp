@@ -148,7 +148,8 @@ TEST_P(StateCollectionTest, AReservedNameAndARangeNameThatAreEqualCannotCoexist)
     TXState::Get(u"Export");
     FAIL() << "no error";
   } catch (const ERangeError& e) {
-    EXPECT_EQ(e.Message(), u"TStateItem.Get.BeforeCreateCheck Reserved item in use: PoolItemMetaClass = 'TPoolMetaRange'");
+    EXPECT_EQ(e.Message(),
+              u"TStateItem.Get.BeforeCreateCheck Reserved item in use: PoolItemMetaClass = 'TPoolMetaRange'");
   }
   EXPECT_EQ(States().Count(), count);
 }
@@ -372,9 +373,8 @@ TEST_F(StateCollectionFaultTest, AStateThatFailsToConnectLeavesTheCollectionAsIt
 
 TEST_F(StateCollectionFaultTest, StatesForAnotherDatabaseSelectItsDescription) {
   States().Init(TPoolType::ptNormal, u"", u"HostName=srv;Database=Hotel;Password=pw");
-  TXState& other =
-      States().Get(TStateCollection::Reserve(u"Archive", u"srv2", u"Archive", u"night", u"pw2"),
-                   TDbAccessProviderType::daptDbx, true);
+  TXState& other = States().Get(TStateCollection::Reserve(u"Archive", u"srv2", u"Archive", u"night", u"pw2"),
+                                TDbAccessProviderType::daptDbx, true);
   EXPECT_EQ(other.GetServerName(), u"srv2");
   EXPECT_EQ(other.GetDatabaseName(), u"Archive");
   EXPECT_EQ(States().DBUserList()->Count(), 2);

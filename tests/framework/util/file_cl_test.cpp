@@ -36,7 +36,8 @@ String P(const std::string& text) {
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -179,9 +180,9 @@ TEST_F(FileCLTest, CopyReplacesOnlyWhenAskedAndOnlyWithAWholeCopy) {
     std::string targetAfter;
   };
   const Case cases[] = {
-      {"new.txt", false, false, "old"},             // an existing target is refused
-      {"missing.txt", true, false, "old"},          // a failed copy keeps the old target
-      {"folder", true, false, "old"},               // so does a source that is no file
+      {"new.txt", false, false, "old"},     // an existing target is refused
+      {"missing.txt", true, false, "old"},  // a failed copy keeps the old target
+      {"folder", true, false, "old"},       // so does a source that is no file
       {"new.txt", true, true, "new content"},
   };
   for (const Case& c : cases) {
@@ -394,8 +395,8 @@ TEST_F(FileCLTest, SearchesScansAndWalksFolders) {
 
   std::vector<String> walked;
   TFileCL::ProcessFilesRecursively(T("tree"), [&](const String& file) { walked.push_back(file); });
-  EXPECT_EQ(walked, (std::vector<String>{T("tree|x.txt"), T("tree|a|y.txt"), T("tree|a|deep|z.txt"),
-                                         T("tree|b|v.log"), T("tree|b|w.txt")}));
+  EXPECT_EQ(walked, (std::vector<String>{T("tree|x.txt"), T("tree|a|y.txt"), T("tree|a|deep|z.txt"), T("tree|b|v.log"),
+                                         T("tree|b|w.txt")}));
 }
 
 TEST_F(FileCLTest, SpecialFoldersAndDrives) {
@@ -426,25 +427,27 @@ class FileCLProcessTest : public ::testing::Test {
 };
 
 TEST_F(FileCLProcessTest, ArgumentsReachTheProgramAsTheyAre) {
-  const std::vector<String> arguments = {u"echo",  u"two words", u"",          u"a\"quote",   u"back\\slash\\",
-                                         u"end\\\\\"q", u"*.txt",   u"$HOME;|&", u"%PATH%",    u"\u00C5\u00C4\u00D6"};
+  const std::vector<String> arguments = {u"echo",       u"two words", u"",         u"a\"quote", u"back\\slash\\",
+                                         u"end\\\\\"q", u"*.txt",     u"$HOME;|&", u"%PATH%",   u"\u00C5\u00C4\u00D6"};
   String output;
   EXPECT_TRUE(TFileCL::ExecuteWithDOSOutput(Child(), arguments, output));
   String expected;
-  for (std::size_t i = 1; i < arguments.size(); ++i) expected += u"[" + arguments[i] + u"]" + String(
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    expected += u"[" + arguments[i] + u"]" +
+                String(
 #if defined(_WIN32)  // Windows: the C runtime writes CR LF
-      u"\r\n"
+                    u"\r\n"
 #else
-      u"\n"
+                    u"\n"
 #endif
-  );
+                );
   EXPECT_EQ(output, expected);
   try {
     TFileCL::ExecuteWithDOSOutput(Child() + u"-missing", {u"x y"}, output);
     FAIL() << "a missing program must be an error";
   } catch (const EMorvaneException& e) {
-    EXPECT_EQ(e.Message(), u"TFileCL.ExecuteWithDOSOutput: Could not execute command line (" + Child() +
-                               u"-missing x y)!");
+    EXPECT_EQ(e.Message(),
+              u"TFileCL.ExecuteWithDOSOutput: Could not execute command line (" + Child() + u"-missing x y)!");
   }
 }
 
@@ -468,11 +471,12 @@ TEST_F(FileCLProcessTest, ExecuteAndWaitReportsSuccessByExitCodeOrDocumentKind) 
     bool wait;
     bool expected;
   };
-  const Case cases[] = {
-      {u"code1.txt", true, true},   {u"code0.txt", true, false},  {u"code0.docx", true, true},
-      {u"code0.RTF", true, true},   {u"code0.msg", true, true},   {u"code0.eml", true, true},
-      {u"code0.txt", false, true},  // not waited for: counts as 1
-  };
+  const Case cases[] =
+      {
+          {u"code1.txt", true, true},  {u"code0.txt", true, false}, {u"code0.docx", true, true},
+          {u"code0.RTF", true, true},  {u"code0.msg", true, true},  {u"code0.eml", true, true},
+          {u"code0.txt", false, true},  // not waited for: counts as 1
+      };
   for (const Case& c : cases) {
     EXPECT_EQ(TFileCL::ExecuteAndWait(Child(), c.parameter, 0, c.wait), c.expected) << ToUtf8(c.parameter);
   }

@@ -74,8 +74,7 @@ TEST_F(FileLogTest, MethodScopeEntersAndLeavesTheInstalledLoggerAlsoOnFailure) {
     const TFileLogMethodScope scope(u"TPool.Create");
     EXPECT_EQ(log.CurrentMethod(), u"TPool.Create");
     throw std::runtime_error("fails");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_EQ(log.MethodPath(), u"");
 
   // A logger swapped out during the scope is left alone.
@@ -98,7 +97,9 @@ TEST_F(FileLogTest, MethodPathFollowsEnterAndLeave) {
       {{}, u"", u"N/A"},
       {{leave}, u"", u"N/A"},
       {{u"A", u"B"}, u"\"A\";\"B\"", u"B"},
-      {{u"TLoginSMX.Login", u"TLoginSMX.CanLogin"}, u"\"TLoginSMX.Login\";\"TLoginSMX.CanLogin\"", u"TLoginSMX.CanLogin"},
+      {{u"TLoginSMX.Login", u"TLoginSMX.CanLogin"},
+       u"\"TLoginSMX.Login\";\"TLoginSMX.CanLogin\"",
+       u"TLoginSMX.CanLogin"},
       {{u"A", u"B", u"C", leave}, u"\"A\";\"B\"", u"B"},
       {{u"A", leave}, u"", u"N/A"},
       {{u"A", leave, leave, u"B"}, u"\"B\"", u"B"},
@@ -196,8 +197,8 @@ TEST_F(FileLogTest, InMethodCallsDeliverInsideTheMethodAndAlwaysLeaveIt) {
   EXPECT_EQ(log.delivered[1].currentMethod, u"TLoginSMX.CanLogin");
   EXPECT_EQ(log.MethodPath(), u"\"TLoginSMX.Login\"");
 
-  EXPECT_THROW(log.AddInMethod(TLogEntryType::letInfo, u"TLoginSMX.CanLogin", TParamPrintStyle::ppsBasic, {},
-                               u"User", u"Checked"),
+  EXPECT_THROW(log.AddInMethod(TLogEntryType::letInfo, u"TLoginSMX.CanLogin", TParamPrintStyle::ppsBasic, {}, u"User",
+                               u"Checked"),
                EMorvaneException);
   EXPECT_EQ(log.MethodPath(), u"\"TLoginSMX.Login\"");
 
@@ -247,8 +248,7 @@ TEST_F(FileLogTest, PasswordsReachTheLoggerMaskedInTextsValuesAndLines) {
   log.Add(TLogEntryType::letError, u"Login " + secret + u" refused", u"E;OldPassword;Pwd;ShortText;Wide;PWide;Count",
           {TTaggedValue::UnicodeString(u"Failed: " + connection), TTaggedValue::UnicodeString(u"plain"),
            TTaggedValue::Int64(7), TTaggedValue::ShortString(u"was {F1leLog}}Secret}"),
-           TTaggedValue::WideString(u"was F1leLog}}Secret"), TTaggedValue::PWideChar(secret),
-           TTaggedValue::Integer(3)},
+           TTaggedValue::WideString(u"was F1leLog}}Secret"), TTaggedValue::PWideChar(secret), TTaggedValue::Integer(3)},
           TParamPrintStyle::ppsBasic2);
   log.AddText(TLogEntryType::letError, u"first " + secret + u"\r\nsecond Password=x;y");
 

@@ -30,7 +30,9 @@ static std::vector<std::string> Arguments(int, char**) {
   return result;
 }
 #else
-static std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+static std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 #endif
 
 int main(int argc, char** argv) {

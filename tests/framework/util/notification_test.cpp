@@ -67,7 +67,8 @@ TEST_F(NotificationTest, ThereIsOneInstanceThatOnlyShutDownFrees) {
     first->Free();
     FAIL() << "no exception";
   } catch (const ESingleInstanceFree& e) {
-    EXPECT_EQ(e.Message(), u"TNotificationSMX: Don't Free the TNotificationSMX Singleton. It'll be Freed automatically!");
+    EXPECT_EQ(e.Message(),
+              u"TNotificationSMX: Don't Free the TNotificationSMX Singleton. It'll be Freed automatically!");
   }
   EXPECT_EQ(TNotificationSMX::Create(), first);
 

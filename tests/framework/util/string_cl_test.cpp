@@ -21,8 +21,8 @@ TEST(StringCLTokensTest, ResolveNextToken) {
     const char* rest;
   };
   const std::vector<Case> cases = {
-      {u"a;b", "a", "b"}, {u"a", "a", ""},          {u";b", "", "b"},
-      {u"", "", ""},      {u" a ;b;c", " a ", "b;c"}, {u"a;", "a", ""},
+      {u"a;b", "a", "b"},         {u"a", "a", ""},  {u";b", "", "b"}, {u"", "", ""},
+      {u" a ;b;c", " a ", "b;c"}, {u"a;", "a", ""},
   };
   for (const auto& c : cases) {
     String s = c.text;
@@ -74,8 +74,8 @@ TEST(StringCLTokensTest, ValidNumberCSV) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {u",1,x,-2,3", "1,3"}, {u"1,,2,", "1,2"},        {u"", ""},           {u"0,007", "0,007"},
-      {u"x,y", ""},          {u"99999999999,5", "5"}, {u"$A,1.5, 4", "$A, 4"},
+      {u",1,x,-2,3", "1,3"},   {u"1,,2,", "1,2"},       {u"", ""}, {u"0,007", "0,007"}, {u"x,y", ""},
+      {u"99999999999,5", "5"}, {u"$A,1.5, 4", "$A, 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(U8(TString::ValidNumberCSV(c.value, u',')), c.expected) << U8(c.value);
 }
@@ -128,9 +128,7 @@ TEST(StringCLTokensTest, CountPosAndLastPos) {
 
 // --- Tags -------------------------------------------------------------------
 
-TEST(StringCLTagsTest, TagAddTrimsTagAndText) {
-  EXPECT_EQ(U8(TString::TagAdd(u" id ", u" 42 ")), "<id>42</id>");
-}
+TEST(StringCLTagsTest, TagAddTrimsTagAndText) { EXPECT_EQ(U8(TString::TagAdd(u" id ", u" 42 ")), "<id>42</id>"); }
 
 TEST(StringCLTagsTest, TaggedToString) {
   struct Case {
@@ -139,8 +137,8 @@ TEST(StringCLTagsTest, TaggedToString) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {u"x<id>42</id>y", true, "42"},   {u"x42", false, ""},           {u"<id>42", true, ""},
-      {u"</id>x<id>42</id>", true, ""}, {u"<id></id>", true, ""},      {u"<id> a </id><id>b</id>", true, " a "},
+      {u"x<id>42</id>y", true, "42"},   {u"x42", false, ""},      {u"<id>42", true, ""},
+      {u"</id>x<id>42</id>", true, ""}, {u"<id></id>", true, ""}, {u"<id> a </id><id>b</id>", true, " a "},
   };
   for (const auto& c : cases) {
     String text = u"stale";
@@ -233,9 +231,12 @@ TEST(StringCLCleaningTest, ConvertParam) {
     const char* encoded;
   };
   const std::vector<Case> cases = {
-      {u"a b=c&d", "a+b=c%26d"},     {u"?@_`Zz09", "?@_`Zz09"},
-      {u"\u00C5\u00C4\u00D6", "%C5%C4%D6"}, {u"\t~\x7F{|}", "%09%7E%7F%7B%7C%7D"},
-      {u"<>;:[\\]^", "%3C%3E%3B%3A%5B%5C%5D%5E"}, {u"\u20AC", "\xE2\x82\xAC"},
+      {u"a b=c&d", "a+b=c%26d"},
+      {u"?@_`Zz09", "?@_`Zz09"},
+      {u"\u00C5\u00C4\u00D6", "%C5%C4%D6"},
+      {u"\t~\x7F{|}", "%09%7E%7F%7B%7C%7D"},
+      {u"<>;:[\\]^", "%3C%3E%3B%3A%5B%5C%5D%5E"},
+      {u"\u20AC", "\xE2\x82\xAC"},
       {u"\u00FF/", "%FF%2F"},
   };
   for (const auto& c : cases) EXPECT_EQ(U8(TString::ConvertParam(c.param)), c.encoded) << U8(c.param);
@@ -295,9 +296,8 @@ TEST(StringCLFormattingTest, FormatPrice) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {2, 123456789050, "12,345,678.91"}, {0, 12345000, "1,235"},     {0, -4000, "0"},
-      {6, 15000, "1.500000"},             {2, -12345650, "-1,234.57"}, {4, 1, "0.0001"},
-      {1, 9999500, "1,000.0"},            {2, 0, "0.00"},
+      {2, 123456789050, "12,345,678.91"}, {0, 12345000, "1,235"}, {0, -4000, "0"},         {6, 15000, "1.500000"},
+      {2, -12345650, "-1,234.57"},        {4, 1, "0.0001"},       {1, 9999500, "1,000.0"}, {2, 0, "0.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(U8(TString::FormatPrice(c.decimals, Currency::FromCount(c.count))), c.text) << c.count;
@@ -374,9 +374,9 @@ TEST(StringCLFormattingTest, GlobalUniqueIdentifier) {
   const String a = TString::GetGlobalUniqueIdentifier();
   const String b = TString::GetGlobalUniqueIdentifier();
   ASSERT_EQ(a.size(), 16u);
-  EXPECT_TRUE(std::all_of(a.begin(), a.end(),
-                          [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }))
-      << U8(a);
+  EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+  })) << U8(a);
   EXPECT_EQ(a[12], u'4');  // a random GUID
   EXPECT_NE(a, b);
 }
@@ -400,7 +400,8 @@ TEST(StringCLFormattingTest, RandomTexts) {
 
 TEST(TextCaseTest, UpperAndLowerBeyondAscii) {
   EXPECT_EQ(U8(AnsiUpperCase(u"abz\u00E5\u00E4\u00F6\u00FF\u0161\u03B1\u0436\u00DF1")),
-            "ABZ\xC3\x85\xC3\x84\xC3\x96\xC5\xB8\xC5\xA0\xCE\x91\xD0\x96\xC3\x9F" "1");
+            "ABZ\xC3\x85\xC3\x84\xC3\x96\xC5\xB8\xC5\xA0\xCE\x91\xD0\x96\xC3\x9F"
+            "1");
   EXPECT_EQ(U8(AnsiLowerCase(u"ABZ\u00C5\u00C4\u00D6\u0178\u0160\u0391\u0416\u00D7")),
             "abz\xC3\xA5\xC3\xA4\xC3\xB6\xC3\xBF\xC5\xA1\xCE\xB1\xD0\xB6\xC3\x97");
   EXPECT_TRUE(AnsiSameText(u"\u00C5sa", u"\u00E5SA"));

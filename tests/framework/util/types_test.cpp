@@ -25,8 +25,8 @@ TEST(MorvaneExceptionTest, MessageIsClassPointOperationColonBlankText) {
 }
 
 TEST(MorvaneExceptionTest, CreateFmtFormatsOnlyTheText) {
-  const auto e = EMorvaneException::CreateFmt(u"TXState", u"Get", u"State %s not found after %d tries",
-                                              {String(u"Night"), 3});
+  const auto e =
+      EMorvaneException::CreateFmt(u"TXState", u"Get", u"State %s not found after %d tries", {String(u"Night"), 3});
   EXPECT_EQ(U8(e.Message()), "TXState.Get: State Night not found after 3 tries");
 
   // A percent sign in the class or operation name is never read as a pattern.
@@ -95,8 +95,8 @@ TEST(FormatTextTest, UsesTheSeparatorsItIsGiven) {
 
 TEST(FormatTextTest, RejectsPatternsThatDoNotFit) {
   const std::vector<FormatCase> cases = {
-      {u"%d", {u"text"}, ""},  {u"%s", {5}, ""},       {u"%f", {5}, ""}, {u"%s %s", {u"one"}, ""},
-      {u"%q", {5}, ""},        {u"abc %", {}, ""},     {u"%p", {5}, ""}, {u"%3:s", {u"a"}, ""},
+      {u"%d", {u"text"}, ""}, {u"%s", {5}, ""},   {u"%f", {5}, ""}, {u"%s %s", {u"one"}, ""},
+      {u"%q", {5}, ""},       {u"abc %", {}, ""}, {u"%p", {5}, ""}, {u"%3:s", {u"a"}, ""},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(FormatText(c.pattern, std::span<const FormatArg>(c.args)), FormatError) << U8(c.pattern);
@@ -107,9 +107,12 @@ TEST(FormatTextTest, RejectsPatternsThatDoNotFit) {
 
 TEST(SystemTypesTest, ProgramPartsKeepTheirOrdinalsAndTexts) {
   const std::vector<std::pair<TProgramPart, const char*>> parts = {
-      {TProgramPart::ppMarketing, "Marketing"},   {TProgramPart::ppHotelSetup, "Hotel Setup"},
-      {TProgramPart::ppAll, "All"},               {TProgramPart::ppNightAudit, "NightAudit"},
-      {TProgramPart::ppUnknown, "Unknown"},       {TProgramPart::ppNightAuditStub, "MorvaneNALoader"},
+      {TProgramPart::ppMarketing, "Marketing"},
+      {TProgramPart::ppHotelSetup, "Hotel Setup"},
+      {TProgramPart::ppAll, "All"},
+      {TProgramPart::ppNightAudit, "NightAudit"},
+      {TProgramPart::ppUnknown, "Unknown"},
+      {TProgramPart::ppNightAuditStub, "MorvaneNALoader"},
   };
   for (const auto& [part, text] : parts) EXPECT_EQ(U8(ProgramPartText(part)), text);
   EXPECT_EQ(static_cast<int>(TProgramPart::ppHotelSetup), 4);
@@ -249,7 +252,7 @@ TEST(ColorCLTest, ContrastDarkerLighter) {
   EXPECT_EQ(TColorCL::GetContrastingColor(0x0080FF), 0xFFFFFFu);  // 383
   EXPECT_EQ(TColorCL::Darker(0x64C8FF, 10), 0x5AB4E5u);           // 25.5 off 255 rounds to 26 (even)
   EXPECT_EQ(TColorCL::Darker(0x64C8FF, 200), 0x000000u);
-  EXPECT_EQ(TColorCL::Lighter(0x000000, 50), 0x808080u);          // 127.5 rounds to 128 (even)
+  EXPECT_EQ(TColorCL::Lighter(0x000000, 50), 0x808080u);  // 127.5 rounds to 128 (even)
   EXPECT_EQ(TColorCL::Lighter(0x10FF00, 250), 0xFFFFFFu);
 }
 

@@ -21,7 +21,6 @@ using platform::ScopedEnv;
 using platform::testing::FakeEnv;
 using platform::testing::TempFolder;
 
-
 // A desktop whose processes and windows the test sets.
 class ScriptedDesktop : public platform::EnvWrapper {
  public:
@@ -45,10 +44,10 @@ TEST(Win32CLTerminal, NamesTheSessionByLoginRemoteClientComputerOrDefault) {
     String expected;
   };
   const Case cases[] = {
-      {u"Kassa 3 ", u"CLIENT", u"host", u"Kassa 3 "},            // a login terminal stands as it is
-      {u"", u"  recep\u00E4 ", u"host", u"RECEP\u00C4"},         // remote client, trimmed and upper-cased
-      {u"", u"localhost", u"night-audit", u"NIGHT-AUDIT"},       // the local host is no client
-      {u"", u"   ", u" pc17 ", u"PC17"},                         // a blank client name neither
+      {u"Kassa 3 ", u"CLIENT", u"host", u"Kassa 3 "},       // a login terminal stands as it is
+      {u"", u"  recep\u00E4 ", u"host", u"RECEP\u00C4"},    // remote client, trimmed and upper-cased
+      {u"", u"localhost", u"night-audit", u"NIGHT-AUDIT"},  // the local host is no client
+      {u"", u"   ", u" pc17 ", u"PC17"},                    // a blank client name neither
       {u"", std::nullopt, u"srv", u"SRV"},
       {u"", std::nullopt, u"", u"DEFAULT"},
   };
@@ -100,7 +99,8 @@ TEST(Win32CLEnvironment, ExpandsSetVariablesAndKeepsTheRest) {
       {u"%%", u"%%"},
       {u"", u""},
   };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(TWin32CL::ExpandEnvironmentVars(input), expected) << ToUtf8(input);
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(TWin32CL::ExpandEnvironmentVars(input), expected) << ToUtf8(input);
 }
 
 TEST(Win32CLWriteAccess, ProbesTheFolderAndLeavesNothingBehind) {
@@ -137,7 +137,9 @@ TEST(Win32CLEnvironment, StoresTheVariableThenSetsItInTheProcess) {
 
 TEST(Win32CLProcesses, FindTheOwnerOfAWindowAndTheWindowOfAProgram) {
   ScriptedDesktop desktop;
-  desktop.processes = {{4, 0, 90, u"System"}, {700, 4, 3, u"explorer.exe"}, {812, 700, 12, u"NightAudit.exe"},
+  desktop.processes = {{4, 0, 90, u"System"},
+                       {700, 4, 3, u"explorer.exe"},
+                       {812, 700, 12, u"NightAudit.exe"},
                        {900, 700, 1, u"notepad.exe"}};
   desktop.windows = {0x10, 0x20, 0x30, 0x40};
   desktop.owners = {{0x10, 700}, {0x20, 900}, {0x30, 812}, {0x40, 812}};
@@ -152,7 +154,7 @@ TEST(Win32CLProcesses, FindTheOwnerOfAWindowAndTheWindowOfAProgram) {
   const std::pair<String, TWindowHandle> cases[] = {
       {u"nightaudit.EXE", 0x30},  // the first of its windows, in any case
       {u"NOTEPAD.EXE", 0x20},
-      {u"System", 0},             // a process without a window
+      {u"System", 0},  // a process without a window
       {u"missing.exe", 0},
   };
   for (const auto& [name, window] : cases) EXPECT_EQ(TWin32CL::HandleFromExeFileName(name), window) << ToUtf8(name);
