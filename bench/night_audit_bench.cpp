@@ -43,8 +43,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "framework/data/embedded_schema.h"
 #include "platform/text.h"
+#include "schema/embedded_schema.h"
 
 extern char** environ;
 
@@ -528,7 +528,7 @@ void WriteDatabase(const fs::path& file, const Sizes& sizes) {
     ~Closer() { sqlite3_close(db); }
   } closer{db};
 
-  for (const rt::String& statement : rt::framework::EmbeddedSchemaStatements()) Exec(db, rt::ToUtf8(statement));
+  for (const rt::String& statement : rt::schema::EmbeddedSchemaStatements()) Exec(db, rt::ToUtf8(statement));
   // The hotel's server keeps the item rows indexed by invoice; without it every
   // invoice would scan the whole table on both sides.
   Exec(db, "CREATE INDEX TransactionsByInvoice ON Transactions (InvoiceBillNumber)");

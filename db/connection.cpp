@@ -7,13 +7,6 @@
 #include "db/ascii_text.h"
 #include "db/error.h"
 
-#if defined(RT_DB_WITH_SQLITE)
-#include "db/sqlite/sqlite_connection.h"
-#endif
-#if defined(RT_DB_WITH_ODBC)
-#include "db/odbc/odbc_connection.h"
-#endif
-
 namespace rt::db {
 
 void ConnectionParams::Set(StringView name, StringView value) {
@@ -51,32 +44,5 @@ std::optional<int> LockTimeoutOf(const ConnectionParams& params) {
   if (negative) return ms == 0 ? 0 : -1;
   return static_cast<int>(ms);
 }
-
-namespace {
-
-ConnectionDecorator& Decorator() {
-  static ConnectionDecorator decorator;
-  return decorator;
-}
-
-std::unique_ptr<Connection> CreateDriverConnection(StringView driver) {
-#if defined(RT_DB_WITH_SQLITE)
-  if (SameText(driver, u"sqlite")) return CreateSqliteConnection();
-#endif
-#if defined(RT_DB_WITH_ODBC)
-  if (SameText(driver, u"odbc")) return CreateOdbcConnection();
-#endif
-  throw DbError("Database driver '" + ToUtf8(driver) + "': driver not built");
-}
-
-}  // namespace
-
-std::unique_ptr<Connection> CreateConnection(StringView driver) {
-  std::unique_ptr<Connection> connection = CreateDriverConnection(driver);
-  if (const ConnectionDecorator& decorate = Decorator()) return decorate(std::move(connection));
-  return connection;
-}
-
-void SetConnectionDecorator(ConnectionDecorator decorator) { Decorator() = std::move(decorator); }
 
 }  // namespace rt::db

@@ -5,7 +5,6 @@
 // driver runs them its own way (the embedded one through a dialect step).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,15 +105,5 @@ class Connection {
   // parameters are filled in. Gives the procedure's return value.
   virtual std::int64_t CallProcedure(StringView name, std::vector<Param>& params) = 0;
 };
-
-// A new, unopened connection of the named driver ("sqlite", "odbc"); throws
-// DbError for a driver this build does not have.
-std::unique_ptr<Connection> CreateConnection(StringView driver);
-
-// Wraps every connection CreateConnection makes from now on: tests put
-// faults between the framework and a real driver with it. An empty function
-// removes the wrapper; none is installed unless a test installs one.
-using ConnectionDecorator = std::function<std::unique_ptr<Connection>(std::unique_ptr<Connection>)>;
-void SetConnectionDecorator(ConnectionDecorator decorator);
 
 }  // namespace rt::db

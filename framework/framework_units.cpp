@@ -1,6 +1,6 @@
 #include "framework/framework_units.h"
 
-#include "db/dialect/session.h"
+#include "db/drivers.h"
 #include "framework/data/morvane_fx.h"
 #include "framework/sessions/poolable.h"
 #include "framework/util/broadcaster.h"
@@ -18,9 +18,9 @@ TUnitStartup& FrameworkUnits() {
     // destroyed only after the list has stopped.
     TFileCL::ClearCaches();
     DateTimeFormats();
-    // The embedded sessions' registry: pooled states close through it when
+    // The database layer's own state: pooled states close through it when
     // the Poolable unit stops.
-    db::dialect::Session::LastStatementOf(0);
+    db::PrepareDatabaseLayer();
     return TUnitStartup({
         {u"FileCL", &TFileCL::ClearCaches, &TFileCL::ClearCaches},
         {u"DateTimeTL", &TDateTimeTLUnitController::Initialization, &TDateTimeTLUnitController::Finalization},

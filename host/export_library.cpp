@@ -11,7 +11,7 @@
 
 #include "platform/env.h"
 #if defined(_WIN32)
-#include "platform/win32/win32_text.h"
+#include "platform/system_error.h"
 #endif
 
 namespace rt::host {
@@ -33,7 +33,7 @@ void Resolve(void* handle, const char* name, Fn& slot, std::vector<std::string>&
 
 void* Open(const std::filesystem::path& file, std::string& reason) {
   HMODULE module = LoadLibraryW(file.wstring().c_str());
-  if (module == nullptr) reason = rt::platform::win32::ErrorMessage(GetLastError());
+  if (module == nullptr) reason = rt::platform::SystemErrorText(GetLastError());
   return module;
 }
 

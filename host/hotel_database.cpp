@@ -7,6 +7,7 @@
 #include <windows.h>
 #endif
 
+#include "db/drivers.h"
 #include "db/error.h"
 #include "platform/env.h"
 #include "platform/text.h"

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/data/embedded_schema.h"
 #include "host/hotel_database.h"
 #include "platform/text.h"
+#include "schema/embedded_schema.h"
 
 namespace rt::host {
 
@@ -82,7 +82,7 @@ void WriteSampleHotelDatabase(const fs::path& file) {
   }
   std::unique_ptr<rt::db::Connection> db = OpenHotelDatabase(file);
 
-  for (const String& statement : rt::framework::EmbeddedSchemaStatements()) {
+  for (const String& statement : rt::schema::EmbeddedSchemaStatements()) {
     db->Execute(WithNullableItemText(statement));
   }
 

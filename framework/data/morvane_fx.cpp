@@ -19,17 +19,9 @@ TMorvaneDef* g_morvaneDef = nullptr;
 }
 }  // namespace
 
-#define RT_TABLE_END(Table)
-#define RT_COLUMN(...)
-#define RT_COLUMN_AS(...)
-#define RT_RELATION(...)
-#define RT_LOOKUP(...)
-#define RT_LOOKUP_NOPROP(...)
-#define RT_PROPERTY(...)
-
 #define RT_TABLE_BEGIN(Table, Class) \
-  Class::Class() { BuildDefinition(*this, u"" #Table, k##Table##Attributes); }
-#include "framework/data/morvane_schema.inc"
+  Class::Class() { BuildDefinition(*this, u"" #Table, schema::k##Table##Attributes); }
+#include "schema/hotel_schema.inc"
 #undef RT_TABLE_BEGIN
 
 namespace {
@@ -39,7 +31,7 @@ using TDefinitionFactory = TTableDef* (*)();
 // Plain functions rather than a template per class keep this unit quick to compile.
 #define RT_TABLE_BEGIN(Table, Class) []() -> TTableDef* { return new Class(); },
 const TDefinitionFactory kFactories[] = {
-#include "framework/data/morvane_schema.inc"
+#include "schema/hotel_schema.inc"
 };
 #undef RT_TABLE_BEGIN
 
@@ -50,13 +42,7 @@ TMorvaneDef::TMorvaneDef() {
   for (const TDefinitionFactory create : kFactories) Add(std::unique_ptr<TTableDef>(create()));
 }
 
-#undef RT_TABLE_END
-#undef RT_COLUMN
-#undef RT_COLUMN_AS
-#undef RT_RELATION
-#undef RT_LOOKUP
-#undef RT_LOOKUP_NOPROP
-#undef RT_PROPERTY
+#include "schema/hotel_schema_undef.inc"
 
 TMorvaneDef::~TMorvaneDef() = default;
 

@@ -26,20 +26,13 @@ namespace rt::framework {
   static constexpr StringView Name = u"" #Name;
 #define RT_LOOKUP_NOPROP(Table, Name, Type, Size, RelatedTable, KeyNames, FKeyNames, ResultField)
 #define RT_PROPERTY(Table, Name) static constexpr StringView Name = u"" #Name;
-#include "framework/data/morvane_schema.inc"
-#include "framework/data/morvane_schema_undef.inc"
+#include "schema/hotel_schema.inc"
+#include "schema/hotel_schema_undef.inc"
 
 // The positions of the tables in the hotel database's list.
 enum class TMorvaneTable : int {
 #define RT_TABLE_BEGIN(Table, Class) Table,
-#define RT_TABLE_END(Table)
-#define RT_COLUMN(...)
-#define RT_COLUMN_AS(...)
-#define RT_RELATION(...)
-#define RT_LOOKUP(...)
-#define RT_LOOKUP_NOPROP(...)
-#define RT_PROPERTY(...)
-#include "framework/data/morvane_schema.inc"
+#include "schema/hotel_schema.inc"
 #undef RT_TABLE_BEGIN
 };
 
@@ -52,8 +45,8 @@ class TMorvaneDef final : public TDatabaseDef {
 
 #define RT_TABLE_BEGIN(Table, Class) \
   const Class& Table() const { return static_cast<const Class&>(Items(static_cast<int>(TMorvaneTable::Table))); }
-#include "framework/data/morvane_schema.inc"
-#include "framework/data/morvane_schema_undef.inc"
+#include "schema/hotel_schema.inc"
+#include "schema/hotel_schema_undef.inc"
 };
 
 // The single database definition, built when the unit starts and freed when

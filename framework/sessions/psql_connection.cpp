@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "db/drivers.h"
 #include "db/error.h"
 #include "db/sql_query.h"
 #include "framework/sessions/db_user.h"

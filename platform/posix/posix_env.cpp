@@ -20,6 +20,7 @@
 #include "platform/posix/posix_code_page.h"
 #include "platform/posix/posix_path.h"
 #include "platform/posix/posix_time_locale.h"
+#include "platform/system_error.h"
 #include "platform/wildcard.h"
 
 namespace rt::platform {
@@ -28,6 +29,8 @@ Env& SystemEnv() {
   static posix::PosixEnv env;
   return env;
 }
+
+std::string SystemErrorText(unsigned long code) { return std::strerror(static_cast<int>(code)); }
 
 namespace posix {
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/system_error.h"
 #include "platform/win32/win32_code_page.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_time_locale.h"
@@ -15,6 +16,8 @@ Env& SystemEnv() {
   static win32::Win32Env env;
   return env;
 }
+
+std::string SystemErrorText(unsigned long code) { return win32::ErrorMessage(code); }
 
 namespace win32 {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/data/embedded_schema.h"
 #include "framework/framework_units.h"
 #include "framework/sessions/db_state.h"
+#include "schema/embedded_schema.h"
 #include "tests/export/export_fixture.h"
 #include "tests/framework/sessions/adapter_test_support.h"
 
@@ -62,7 +62,7 @@ class Database {
 
 inline String SchemaOf(StringView table) {
   const String head = u"CREATE TABLE IF NOT EXISTS \"" + String(table) + u"\" (";
-  for (const String& statement : framework::EmbeddedSchemaStatements()) {
+  for (const String& statement : schema::EmbeddedSchemaStatements()) {
     if (statement.rfind(head, 0) == 0) return statement;
   }
   ADD_FAILURE() << "no table " << ToUtf8(table);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/drivers.h"
 #include "db/error.h"
 #include "export/RaindanceTarnholme.h"
 #include "export/running_sum.h"

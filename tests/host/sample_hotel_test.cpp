@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.h"
+#include "db/drivers.h"
 #include "host/hotel_database.h"
 #include "platform/testing/fake_env.h"
 #include "platform/text.h"

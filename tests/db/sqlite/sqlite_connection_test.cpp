@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "db/drivers.h"
 #include "db/error.h"
 #include "db/sql_query.h"
 #include "tests/db/sqlite/sqlite_test_db.h"

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/data/embedded_schema.h"
 #include "framework/data/morvane_fx.h"
+#include "schema/embedded_schema.h"
 
 namespace rt::framework {
 namespace {
+
+using schema::EmbeddedSchemaStatements;
 
 class EmbeddedDatabase : public ::testing::Test {
  protected:

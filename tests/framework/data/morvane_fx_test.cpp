@@ -126,17 +126,10 @@ struct Accessor {
 #define RT_TABLE_BEGIN(Table, Class)                                                \
   {u"" #Table, [](const TMorvaneDef& d) -> const TTableDef* { return &d.Table(); }, \
    [](const TTableDef& t) { return dynamic_cast<const Class*>(&t) != nullptr; }},
-#define RT_TABLE_END(Table)
-#define RT_COLUMN(...)
-#define RT_COLUMN_AS(...)
-#define RT_RELATION(...)
-#define RT_LOOKUP(...)
-#define RT_LOOKUP_NOPROP(...)
-#define RT_PROPERTY(...)
 const Accessor kAccessors[] = {
-#include "framework/data/morvane_schema.inc"
+#include "schema/hotel_schema.inc"
 };
-#include "framework/data/morvane_schema_undef.inc"
+#include "schema/hotel_schema_undef.inc"
 
 TEST(TMorvaneDefTest, EachAccessorIsTheListsDefinitionOfItsClass) {
   const TMorvaneDef& def = Def();
@@ -342,16 +335,13 @@ struct Property {
 
 #define RT_CLASS_OF(Table) std::remove_cvref_t<decltype(std::declval<const TMorvaneDef&>().Table())>
 const Property kProperties[] = {
-#define RT_TABLE_BEGIN(Table, Class)
-#define RT_TABLE_END(Table)
 #define RT_COLUMN(Table, Name, ...) {u"" #Table, RT_CLASS_OF(Table)::Name, true},
 #define RT_COLUMN_AS(Table, Property, ...) {u"" #Table, RT_CLASS_OF(Table)::Property, true},
 #define RT_RELATION(Table, Name, ...) {u"" #Table, RT_CLASS_OF(Table)::Name, true},
 #define RT_LOOKUP(Table, Name, ...) {u"" #Table, RT_CLASS_OF(Table)::Name, true},
-#define RT_LOOKUP_NOPROP(...)
 #define RT_PROPERTY(Table, Name) {u"" #Table, RT_CLASS_OF(Table)::Name, false},
-#include "framework/data/morvane_schema.inc"
-#include "framework/data/morvane_schema_undef.inc"
+#include "schema/hotel_schema.inc"
+#include "schema/hotel_schema_undef.inc"
 };
 #undef RT_CLASS_OF
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/drivers.h"
 #include "framework/queries/ext_query.h"
 #include "framework/sessions/db_user.h"
 #include "framework/sessions/psql_connection.h"

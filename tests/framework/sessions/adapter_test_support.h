@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/drivers.h"
 #include "framework/sessions/name_value_list.h"
 #include "platform/text.h"
 

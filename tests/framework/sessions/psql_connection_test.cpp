@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/drivers.h"
 #include "db/error.h"
 #include "framework/util/broadcaster.h"
 #include "framework/util/morvane_exception.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/drivers.h"
 #include "framework/sessions/psql_connection.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/util/broadcaster.h"

@@ -1,12 +1,12 @@
-#include "framework/data/embedded_schema.h"
+#include "schema/embedded_schema.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "framework/data/morvane_schema.h"
+#include "schema/schema_tables.h"
 
-namespace rt::framework {
+namespace rt::schema {
 namespace {
 
 const String* StatementFor(const std::vector<String>& statements, StringView table) {
@@ -90,4 +90,4 @@ TEST(EmbeddedSchemaTest, OneStatementPerTableWithColumnsInSchemaOrder) {
 }
 
 }  // namespace
-}  // namespace rt::framework
+}  // namespace rt::schema

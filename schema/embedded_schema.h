@@ -1,5 +1,5 @@
 #pragma once
-// The embedded SQLite database's tables, written from the schema file that
+// The embedded SQLite database's tables, written from the hotel schema that
 // the table definitions are built from, so the test and demo databases and
 // the definitions cannot disagree.
 
@@ -7,7 +7,7 @@
 
 #include "platform/text.h"
 
-namespace rt::framework {
+namespace rt::schema {
 
 // One CREATE TABLE statement per table of the schema that has columns, in
 // the schema's order; relations and lookups are not columns.
@@ -21,4 +21,4 @@ namespace rt::framework {
 // have further key columns, they are UNIQUE together with it.
 std::vector<String> EmbeddedSchemaStatements();
 
-}  // namespace rt::framework
+}  // namespace rt::schema

@@ -1,10 +1,10 @@
-#include "framework/data/embedded_schema.h"
+#include "schema/embedded_schema.h"
 
 #include <string>
 
-#include "framework/data/morvane_schema.h"
+#include "schema/schema_tables.h"
 
-namespace rt::framework {
+namespace rt::schema {
 namespace {
 
 String Quoted(StringView name) {
@@ -94,4 +94,4 @@ std::vector<String> EmbeddedSchemaStatements() {
   return statements;
 }
 
-}  // namespace rt::framework
+}  // namespace rt::schema

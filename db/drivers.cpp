@@ -1,0 +1,50 @@
+#include "db/drivers.h"
+
+#include "db/ascii_text.h"
+#include "db/dialect/session.h"
+#include "db/error.h"
+
+#if defined(RT_DB_WITH_SQLITE)
+#include "db/sqlite/sqlite_connection.h"
+#endif
+#if defined(RT_DB_WITH_ODBC)
+#include "db/odbc/odbc_connection.h"
+#endif
+
+namespace rt::db {
+namespace {
+
+ConnectionDecorator& Decorator() {
+  static ConnectionDecorator decorator;
+  return decorator;
+}
+
+std::unique_ptr<Connection> CreateDriverConnection(StringView driver) {
+#if defined(RT_DB_WITH_SQLITE)
+  if (SameText(driver, u"sqlite")) return CreateSqliteConnection();
+#endif
+#if defined(RT_DB_WITH_ODBC)
+  if (SameText(driver, u"odbc")) return CreateOdbcConnection();
+#endif
+  throw DbError("Database driver '" + ToUtf8(driver) + "': driver not built");
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> CreateConnection(StringView driver) {
+  std::unique_ptr<Connection> connection = CreateDriverConnection(driver);
+  if (const ConnectionDecorator& decorate = Decorator()) return decorate(std::move(connection));
+  return connection;
+}
+
+void SetConnectionDecorator(ConnectionDecorator decorator) { Decorator() = std::move(decorator); }
+
+void PrepareDatabaseLayer() noexcept {
+  try {
+    dialect::Session::LastStatementOf(0);
+  } catch (...) {
+    // Made on first use instead; only the order of the unload is at stake.
+  }
+}
+
+}  // namespace rt::db
