@@ -1,6 +1,7 @@
 #include "framework/queries/base_query.h"
 
 #include "db/ascii_text.h"
+#include "db/error.h"
 #include "framework/data/data_classes.h"
 #include "framework/sessions/db_state.h"
 #include "framework/sessions/session_exceptions.h"
@@ -125,9 +126,11 @@ void TExtSQLQuery::SetActive(bool Value) {
   try {
     TBaseQuery::SetActive(Value);
   } catch (const std::exception& e) {
-    const String message = ExceptionText(e);
-    if (message.find(u"Lock request") == String::npos && State() != nullptr && !IsReadOnlyState(State()))
-      State()->Reconnect();
+    // A lock time-out says nothing about the connection; anything else may.
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    const bool lockTimeOut =
+        (dbError != nullptr && dbError->NativeCode() == 1222) || ExceptionText(e).find(u"Lock request") != String::npos;
+    if (!lockTimeOut && State() != nullptr && !IsReadOnlyState(State())) State()->Reconnect();
     throw;
   }
 }

@@ -1,5 +1,6 @@
 #include "framework/queries/ext_query.h"
 
+#include "db/error.h"
 #include "framework/sessions/db_state.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/util/morvane_exception.h"
@@ -111,21 +112,12 @@ TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState, StringView AClassName)
 
 void TExtQuery::Construct(StringView className) {
   GiveName(className);
-  FSelectSQL = std::make_unique<TStringListFX>(*this);
-  FWhereSQL = std::make_unique<TStringListFX>(*this);
   OwnAfterScroll();
-  FClientObserver = std::make_unique<TakObserver>();
-  FClientObserver->SetOnUpdate(
-      [this](TakObserver& sender, int msg, void* data) { ClientObserverUpdate(sender, msg, data); });
 }
 
-TExtQuery::~TExtQuery() {
-  // The lists, the table definition and the observer go with the members;
-  // the trace query goes with the owned components.
-  FSelectSQL.reset();
-  FWhereSQL.reset();
-  FTableDef.reset();
-}
+// The table definition goes with its member, the trace query with the owned
+// components.
+TExtQuery::~TExtQuery() = default;
 
 void TExtQuery::GiveName(StringView className) {
   String base(className);
@@ -161,6 +153,19 @@ int TExtQuery::ErrorCodeOf(StringView message, TXState* AState) {
   return AState->IsAlive() ? 0 : -1;
 }
 
+int TExtQuery::ErrorCodeOf(const std::exception& error, TXState* AState) {
+  if (const auto* dbError = dynamic_cast<const db::DbError*>(&error)) {
+    switch (dbError->NativeCode()) {
+      case 1222:
+      case 1205:
+      case 1200:
+      case 1201: return dbError->NativeCode();
+      default: break;
+    }
+  }
+  return ErrorCodeOf(ExceptionText(error), AState);
+}
+
 bool TExtQuery::Open(const TSQLTableHintSet& AHintSet) {
   SetTableHintSet(AHintSet);
   Open();
@@ -178,7 +183,7 @@ void TExtQuery::SetActive(bool Value) {
   try {
     ActivateDataset(Value);
   } catch (const std::exception& e) {
-    const int code = ErrorCodeOf(ExceptionText(e), State());
+    const int code = ErrorCodeOf(e, State());
     if (!Recover(code, Value)) throw;
   }
   // Once open, the fields' update flags follow the table definition; that
@@ -223,9 +228,9 @@ void TExtQuery::PrepareStatement() {
 
 void TExtQuery::CreateSQL() {
   if (!FSqlChanged) return;
-  // Statements built from the table definition, the select text and the
-  // where lines belong to the table-bound query, which is not here yet; until
-  // then the text the caller wrote is the statement, exactly as written.
+  // Statements built from the table definition belong to the table-bound
+  // query, which is not here yet; until then the text the caller wrote is
+  // the statement, exactly as written.
   FSqlChanged = false;
 }
 
@@ -289,12 +294,6 @@ void TExtQuery::SetTableDef(const TTableDef* Value) {
 
 void TExtQuery::ClearSQL(bool AClearSortOrder) {
   SQL().Clear();
-  FSelectSQL->Clear();
-  FWhereSQL->Clear();
-  FOrderBySQL.clear();
-  FCustomOrderBy = false;
-  FHavingSQL.clear();
-  FCustomHaving = false;
   SetSqlChanged();
   if (AClearSortOrder) ClearSortOrder();
 }
@@ -307,12 +306,6 @@ void TExtQuery::ClearSortOrder() {
 TDbProcess& TExtQuery::CreateTrace() {
   if (FDbProcess == nullptr) FDbProcess = new TDbProcess(this, State());
   return *FDbProcess;
-}
-
-void TExtQuery::ClientObserverUpdate(TakObserver& Sender, int Msg, void* Data) {
-  static_cast<void>(Sender);
-  static_cast<void>(Msg);
-  static_cast<void>(Data);
 }
 
 void TExtQuery::CreateCustomFields(bool ClientOnly) {

@@ -3,8 +3,9 @@
 // component name, an open that recovers from lock time-outs and broken
 // connections, a blocking-process trace, and the parts a table-bound query
 // builds its statements from (table definition, select text, where lines,
-// hints, select mode).
+// select mode).
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "framework/queries/base_query.h"
 #include "framework/queries/db_process.h"
 #include "framework/queries/query_types.h"
-#include "framework/util/observer.h"
 
 namespace rt::framework {
 
@@ -105,8 +105,6 @@ class TExtQuery : public TBaseQuery {
   void SetSelectMode(const TSelectModeSet& Value);
   int OptionFast() const { return FOptionFast; }
   void SetOptionFast(int Value) { FOptionFast = Value; }
-  TStringListFX& SelectSQL() { return *FSelectSQL; }
-  TStringListFX& WhereSQL() { return *FWhereSQL; }
   bool SqlChanged() const { return FSqlChanged; }
   TExecSQLMode ExecSQLMode() const { return FExecSQLMode; }
 
@@ -115,8 +113,7 @@ class TExtQuery : public TBaseQuery {
   TTableDef* TableDef() const { return FTableDef.get(); }
   void SetTableDef(const TTableDef* Value);
 
-  // Clears the SQL text, the select text, the where lines and the custom
-  // ORDER BY and HAVING texts; with AClearSortOrder also every sort number.
+  // Clears the SQL text; with AClearSortOrder also every sort number.
   void ClearSQL(bool AClearSortOrder);
   void ClearSortOrder();
 
@@ -145,8 +142,6 @@ class TExtQuery : public TBaseQuery {
   // The primary-key fields separated by ";"; empty: the table definition's
   // key attributes apply.
   virtual String GetPrimaryKeyNames() { return {}; }
-  // The handler of the client dataset's notifications; nothing by default.
-  virtual void ClientObserverUpdate(TakObserver& Sender, int Msg, void* Data);
   // The one-time field set-up before the first open.
   virtual void AddFields() { FieldsAdded = true; }
   virtual void CreateCustomFields(bool ClientOnly);
@@ -155,6 +150,10 @@ class TExtQuery : public TBaseQuery {
   // time-out, 1205 deadlock, 1200 broken network, 1201 login failure;
   // otherwise 0 while AState is alive and -1 when it is not (0 without a state).
   static int ErrorCodeOf(StringView message, TXState* AState);
+  // The same for a failure: the driver's native error number when it is one
+  // of those codes (drivers word their texts as they like), otherwise the
+  // failure's message decides.
+  static int ErrorCodeOf(const std::exception& error, TXState* AState);
 
  protected:
   // For derived queries: the class name their component names start from
@@ -170,32 +169,20 @@ class TExtQuery : public TBaseQuery {
   // One more activation after a failed one; whether it stands.
   bool Recover(int code, bool Value);
 
-  TDbProcess* FDbProcess = nullptr;  // owned as a component of this query
+  // Owned through the component model: the trace query is one of this
+  // query's components and goes with them.
+  TDbProcess* FDbProcess = nullptr;
   TExecSQLMode FExecSQLMode = TExecSQLMode::esqlNone;
   TDataSetNotifyEvent FAfterScroll;
   TDataSetNotifyEvent FOnNewRecord;
   std::unique_ptr<TTableDef> FTableDef;
-  int FId = -1;
-  std::unique_ptr<TStringListFX> FSelectSQL;
-  std::unique_ptr<TStringListFX> FWhereSQL;
-  String FOrderBySQL;
-  String FAutoIncFieldName;
-  String FHavingSQL;
   bool FTraceEnabled = false;
-  bool FGroupBy = false;
-  bool FClosedBySync = false;
-  bool FCustomWhere = false;
-  bool FCustomOrderBy = false;
-  bool FCustomHaving = false;
-  bool FAutoSync = false;
   TSQLTableHintSet FTableHintSet{TSQLTableHint::sthNoLock};
   TSelectModeSet FSelectMode{TSelectMode::smParam};
   int FOptionFast = 0;
-  std::unique_ptr<TakObserver> FClientObserver;
   bool FReconnectEnabled = true;
   bool FieldsAdded = false;
   bool FSqlChanged = true;
-  TSelectMode ExternalSelectMode = TSelectMode::smParam;
 };
 
 // The last statement a server process sent; empty when it cannot be read.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,37 @@ TEST(ExtQueryErrorCodeTest, TheMessageDecidesTheCodeAndOtherwiseTheStatesLivenes
   }
 }
 
+TEST(ExtQueryErrorCodeTest, TheDriversNativeNumberDecidesBeforeTheMessage) {
+  ScriptedState alive;
+  ScriptedState dead;
+  dead.alive = false;
+  struct Case {
+    const char* message;
+    int nativeCode;
+    TXState* state;
+    int code;
+  };
+  const Case cases[] = {
+      // Numbers the recovery knows, whatever the driver's words.
+      {"The lock could not be granted in time.", 1222, &alive, 1222},
+      {"Chosen as the victim.", 1205, &alive, 1205},
+      {"The link to the server broke.", 1200, &alive, 1200},
+      {"Access refused.", 1201, &alive, 1201},
+      // The number wins over a message that says something else.
+      {"General network error while waiting for a lock", 1222, &alive, 1222},
+      // Other numbers, and none: the message decides, then the state.
+      {"Lock request time out period exceeded.", 0, &alive, 1222},
+      {"Lock request time out period exceeded.", 50000, &alive, 1222},
+      {"Invalid column name 'Foo'.", 207, &alive, 0},
+      {"Invalid column name 'Foo'.", 207, &dead, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TExtQuery::ErrorCodeOf(db::DbError(c.message, c.nativeCode), c.state), c.code) << c.message;
+  }
+  // A failure that is not the database's: its message decides.
+  EXPECT_EQ(TExtQuery::ErrorCodeOf(std::runtime_error("Lock request time out"), &alive), 1222);
+}
+
 class ExtQueryOpenTest : public ::testing::Test {
  protected:
   ExtQueryOpenTest() { query.SQL().Add(u"SELECT * FROM Accounts"); }
@@ -71,6 +103,14 @@ TEST_F(ExtQueryOpenTest, ALockTimeOutWithTheRowLockIsRetriedOnceWithoutIt) {
   EXPECT_EQ(query.TableHintSet(), Hints({TSQLTableHint::sthReadCommitted}));
   EXPECT_EQ(connection().executed.size(), 2u);
   EXPECT_EQ(state.reconnects, 0);
+}
+
+TEST_F(ExtQueryOpenTest, ALockTimeOutKnownOnlyByItsNativeNumberIsRecoveredAlike) {
+  connection().failures.push_back({"The lock could not be granted in time.", 1222});
+  EXPECT_FALSE(query.Open(Hints({TSQLTableHint::sthRowLock, TSQLTableHint::sthReadCommitted})));
+  EXPECT_TRUE(query.Active());
+  EXPECT_EQ(query.TableHintSet(), Hints({TSQLTableHint::sthReadCommitted}));
+  EXPECT_EQ(connection().executed.size(), 2u);
 }
 
 TEST_F(ExtQueryOpenTest, AnOpenThatSucceedsKeepsTheHintsAndReportsTrue) {
@@ -295,8 +335,6 @@ TEST(ExtQueryLifeCycleTest, ANewQueryHasTheInitialValues) {
   EXPECT_EQ(query.TableDef(), nullptr);
   EXPECT_TRUE(query.SqlChanged());
   EXPECT_EQ(query.ExecSQLMode(), TExecSQLMode::esqlNone);
-  EXPECT_EQ(query.SelectSQL().Count(), 0);
-  EXPECT_EQ(query.WhereSQL().Count(), 0);
   EXPECT_FALSE(query.HasClient());
   EXPECT_EQ(&query.ActiveDataset(), &query);
   EXPECT_EQ(query.GetPrimaryKeyNames(), u"");
@@ -331,11 +369,12 @@ TEST(ExtQueryLifeCycleTest, ChangesOfTheStatementPartsMarkTheSqlChanged) {
   query.Close();
   query.Open();
   ASSERT_FALSE(query.SqlChanged());
-  query.WhereSQL().Add(u"AND Id = 1");
+  TStringListFX lines(query);
+  lines.Add(u"AND Id = 1");
   EXPECT_TRUE(query.SqlChanged());
   query.Close();
   query.Open();
-  query.SelectSQL().Clear();
+  lines.Clear();
   EXPECT_TRUE(query.SqlChanged());
 }
 
@@ -375,11 +414,9 @@ TEST(ExtQueryLifeCycleTest, ExecSQLWithResetResetsAlsoWhenTheStatementFails) {
   query.SetTableDef(&accounts);
   query.TableDef()->SetValues(u"Code", Variant(String(u"110")));
   query.SQL().Add(u"DELETE FROM Accounts WHERE Code = :Code");
-  query.WhereSQL().Add(u"AND Code = :Code");
   state.connection.failures.push_back("The DELETE statement conflicted with the REFERENCE constraint.");
   EXPECT_THROW(query.ExecSQL(false, true), db::DbError);
   EXPECT_EQ(query.SQL().Count(), 0);
-  EXPECT_EQ(query.WhereSQL().Count(), 0);
   EXPECT_TRUE(query.TableDef()->GetValues(u"Code").IsNull());
   // Reset keeps the sort order and the state binding.
   EXPECT_EQ(query.TableDef()->Items(0).SortNumber, 2);
@@ -410,12 +447,10 @@ TEST(ExtQueryLifeCycleTest, ResetClosesAndClearsTheStatementButKeepsTheState) {
   ScriptedState state;
   TExtQuery query(nullptr, &state);
   query.SQL().Add(u"SELECT 1");
-  query.SelectSQL().Add(u"SELECT 2");
   query.Open();
   query.Reset();
   EXPECT_FALSE(query.Active());
   EXPECT_EQ(query.SQL().Count(), 0);
-  EXPECT_EQ(query.SelectSQL().Count(), 0);
   EXPECT_TRUE(query.SqlChanged());
   EXPECT_EQ(query.State(), &state);
 }
@@ -478,7 +513,7 @@ TEST(ExtQueryIdentityTest, TheRowCountIsAlwaysTrue) {
 TEST(StringListFXTest, EveryChangeMarksTheQuerysStatement) {
   ScriptedState state;
   TExtQuery query(nullptr, &state);
-  TStringListFX& lines = query.WhereSQL();
+  TStringListFX lines(query);
   EXPECT_EQ(lines.ClassName(), u"TStringListFX");
   const std::vector<std::function<void()>> changes = {
       [&] { lines.Add(u"AND A = 1"); }, [&] { lines.Insert(0, u"AND B = 2"); }, [&] { lines.SetStrings(1, u"AND C"); },

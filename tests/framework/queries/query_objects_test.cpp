@@ -81,17 +81,21 @@ TEST(ExtSQLQueryTest, AFailedOpenReconnectsTheStateUnlessLockedOrReadOnlyAndRais
     std::string message;
     bool readOnly;
     int reconnects;
+    int nativeCode = 0;
   };
   const Case cases[] = {
       {db::kNetworkErrorMessage, false, 1},
       {"Invalid column name 'Foo'.", false, 1},
       {db::kLockTimeoutMessage, false, 0},
       {db::kNetworkErrorMessage, true, 0},
+      // A driver's own wording of a lock time-out: its native number tells.
+      {"[ODBC Driver] The lock could not be granted in time.", false, 0, 1222},
+      {"Invalid column name 'Foo'.", false, 1, 207},
   };
   for (const Case& c : cases) {
     std::unique_ptr<ScriptedState> state =
         c.readOnly ? std::make_unique<ReadOnlyScriptedState>() : std::make_unique<ScriptedState>();
-    state->connection.failures.push_back(c.message);
+    state->connection.failures.push_back({c.message, c.nativeCode});
     TExtSQLQuery query(nullptr, state.get());
     query.SQL().Add(u"SELECT 1");
     try {

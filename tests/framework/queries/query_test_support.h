@@ -24,8 +24,15 @@ class ScriptedConnection : public db::Connection {
   std::vector<String> executed;
   std::vector<std::vector<db::Param>> boundParams;
   std::vector<String> procedures;
-  // The next statements (or procedure calls) fail with these messages, in turn.
-  std::deque<std::string> failures;
+  // A scripted failure: the message, and the driver's native error number.
+  struct Failure {
+    Failure(std::string text, int code = 0) : message(std::move(text)), nativeCode(code) {}
+    Failure(const char* text, int code = 0) : message(text), nativeCode(code) {}
+    std::string message;
+    int nativeCode;
+  };
+  // The next statements (or procedure calls) fail with these, in turn.
+  std::deque<Failure> failures;
   // Answers a statement; by default one row with the integer 0.
   Answer answer;
   std::function<std::int64_t(std::vector<db::Param>&)> procedure;
@@ -70,9 +77,9 @@ class ScriptedConnection : public db::Connection {
  private:
   void FailWhenScripted() {
     if (failures.empty()) return;
-    const std::string message = failures.front();
+    const Failure failure = failures.front();
     failures.pop_front();
-    throw db::DbError(message);
+    throw db::DbError(failure.message, failure.nativeCode);
   }
   bool inTransaction_ = false;
 };
