@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/currency_text.h"
+
 namespace rt::tools {
 
 Currency Currency::FromExtended(long double value) {
@@ -26,18 +28,6 @@ Currency Currency::operator-(Currency other) const {
 
 Currency Currency::operator-() const { return Currency() - *this; }
 
-std::string Currency::ToString() const {
-  const bool negative = count_ < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(count_) : static_cast<std::uint64_t>(count_);
-  std::string text = std::to_string(magnitude / kScale);
-  std::uint64_t fraction = magnitude % kScale;
-  if (fraction != 0) {
-    std::string digits = std::to_string(fraction + kScale).substr(1);
-    while (digits.back() == '0') digits.pop_back();
-    text += "." + digits;
-  }
-  return negative ? "-" + text : text;
-}
+std::string Currency::ToString() const { return FormatCurrencyText(*this); }
 
 }  // namespace rt::tools

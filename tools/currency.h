@@ -34,7 +34,8 @@ class Currency {
   constexpr auto operator<=>(const Currency&) const = default;
 
   // "-1234.5" style, four decimals at most, trailing zeros dropped; for
-  // messages and summaries, never for the export files.
+  // messages and summaries, never for the export files. FormatCurrencyText
+  // (tools/currency_text.h) has the other forms.
   std::string ToString() const;
 
  private:
