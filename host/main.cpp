@@ -10,8 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/bookkeeping_run.h"
 #include "host/demo.h"
+#include "host/exit_status.h"
 #include "host/night_run.h"
 #include "host/verify.h"
 

@@ -10,9 +10,12 @@
 
 #include "host/bookkeeping_run.h"
 #include "host/day_input.h"
+#include "host/day_summary.h"
+#include "host/exit_status.h"
 #include "host/export_library.h"
 #include "host/hotel_database.h"
 #include "host/invoice_run.h"
+#include "host/log_watch.h"
 #include "platform/env.h"
 #include "platform/text.h"
 

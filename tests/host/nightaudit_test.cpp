@@ -9,8 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/bookkeeping_run.h"
 #include "host/day_input.h"
+#include "host/export_file_names.h"
+#include "host/hundredths.h"
+#include "host/posting_record_sum.h"
 #include "platform/ansi_codec.h"
 #include "platform/testing/fake_env.h"
 #include "platform/text.h"
