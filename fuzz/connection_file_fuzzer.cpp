@@ -28,6 +28,7 @@
 #include "framework/util/text_case.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/env.h"
+#include "tools/ascii_case.h"
 #include "tools/text_helpers.h"
 
 namespace {
@@ -37,6 +38,7 @@ using rt::StringView;
 using rt::framework::AnsiSameText;
 using rt::framework::TSectionFile;
 using rt::fuzz::Check;
+using rt::tools::UpperAscii;
 
 // A folder of this process for the file, removed at exit.
 struct Folder {
@@ -86,13 +88,6 @@ std::vector<String> CandidateKeys(StringView text) {
   return keys;
 }
 
-String AsciiUpper(StringView text) {
-  String out(text);
-  for (char16_t& c : out)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return out;
-}
-
 std::string Utf8(StringView text) { return rt::fuzz::Shown(rt::ToUtf8(text)); }
 
 // What a reader can see of a file: its sections, and every candidate key's
@@ -128,7 +123,7 @@ void CheckShape(const TSectionFile& file, const Contents& contents) {
   for (std::size_t i = 0; i < contents.sections.size(); ++i) {
     const String& name = contents.sections[i];
     Check(rt::tools::Trim(name) == name, "a section name is not trimmed", [&] { return Utf8(name); });
-    Check(file.SectionExists(name) && file.SectionExists(AsciiUpper(name)), "a listed section is not found",
+    Check(file.SectionExists(name) && file.SectionExists(UpperAscii(name)), "a listed section is not found",
           [&] { return Utf8(name); });
     for (std::size_t j = 0; j < i; ++j) {
       Check(!AnsiSameText(contents.sections[j], name), "a section is listed twice", [&] { return Utf8(name); });
@@ -139,7 +134,7 @@ void CheckShape(const TSectionFile& file, const Contents& contents) {
       const auto where = [&] { return "[" + Utf8(name) + "] " + Utf8(key) + "=" + Utf8(value); };
       Check(rt::tools::Trim(value) == value, "a value is not trimmed", where);
       Check(value.find_first_of(u"\r\n") == String::npos, "a value holds a line end", where);
-      Check(file.ReadString(AsciiUpper(name), AsciiUpper(key), kMissing) == value,
+      Check(file.ReadString(UpperAscii(name), UpperAscii(key), kMissing) == value,
             "a key reads differently in other letter case", where);
     }
   }

@@ -4,11 +4,10 @@
 
 #include "framework/util/morvane_exception.h"
 #include "platform/secrets.h"
+#include "tools/ascii_case.h"
 
 namespace rt::framework {
 namespace {
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
 
 bool IsUnset(const Variant& value) {
   return value.GetKind() == Variant::Kind::kNull || value.GetKind() == Variant::Kind::kUnassigned;
@@ -18,13 +17,7 @@ const TOperatorInWhereSet kEqualsOnly{TOperatorInWhere::oiwEquals};
 
 }  // namespace
 
-bool SameName(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool SameName(StringView a, StringView b) { return tools::SameText(a, b); }
 
 String CommaText(const std::vector<String>& items) {
   if (items.size() == 1 && items.front().empty()) return u"\"\"";

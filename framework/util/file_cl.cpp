@@ -5,6 +5,7 @@
 
 #include "framework/util/morvane_exception.h"
 #include "platform/env.h"
+#include "tools/ascii_case.h"
 
 namespace rt::framework {
 namespace {
@@ -45,11 +46,7 @@ String UpperExtension(const String& name) {
   const String file = NamePart(name);
   const std::size_t dot = file.rfind(u'.');
   if (dot == String::npos) return {};
-  String ext = file.substr(dot);
-  for (char16_t& c : ext) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-  }
-  return ext;
+  return tools::UpperAscii(StringView(file).substr(dot));
 }
 
 // A setup path that is already absolute: a drive path ("C:\...") or a network

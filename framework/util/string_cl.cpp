@@ -6,6 +6,7 @@
 #include <random>
 
 #include "framework/util/text_case.h"
+#include "tools/ascii_case.h"
 #include "tools/text_helpers.h"
 
 namespace rt::framework {
@@ -607,9 +608,7 @@ String TString::FormatFullName(StringView format, StringView firstName, StringVi
 String TString::UpcaseFirstChar(StringView text) {
   String out = AnsiLowerCase(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if ((i == 0 || out[i - 1] == u' ') && out[i] >= u'a' && out[i] <= u'z') {
-      out[i] = static_cast<char16_t>(out[i] - u'a' + u'A');
-    }
+    if (i == 0 || out[i - 1] == u' ') out[i] = tools::UpperAscii(out[i]);
   }
   return out;
 }

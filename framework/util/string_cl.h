@@ -103,6 +103,9 @@ class TString : public TBaseCL {
   static String FormatPrice(std::uint8_t numberOfDecimalsInPrices, tools::Currency value,
                             const NumberSeparators& separators = {});
   static String FormatFullName(StringView format, StringView firstName, StringView lastName, StringView middleName);
+  // The text lower-cased (AnsiLowerCase), then an ASCII letter at its start
+  // or after a blank upper-cased: "hELLO wORLD" -> "Hello World"; a letter
+  // beyond ASCII there stays lower-case.
   static String UpcaseFirstChar(StringView text);
   // The text trimmed, or "(Empty)".
   static String Empty(StringView text);

@@ -85,6 +85,14 @@ String AnsiLowerCase(StringView text) {
   return out;
 }
 
+String Latin1UpperCase(StringView text) {
+  String out(text);
+  for (char16_t& c : out) {
+    if (In(c, u'a', u'z') || (In(c, 0xE0, 0xFE) && c != 0xF7)) c = Shift(c, -0x20);
+  }
+  return out;
+}
+
 bool AnsiSameText(StringView a, StringView b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

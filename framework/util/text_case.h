@@ -18,6 +18,13 @@ String AnsiLowerCase(StringView text);
 // Whether the two texts are equal once both are upper-cased.
 bool AnsiSameText(StringView a, StringView b);
 
+// Upper-cases the ASCII and Latin-1 letters only: a..z, and U+00E0..U+00FE
+// but U+00F7 (the division sign). Unlike AnsiUpperCase, U+00FF, U+00B5 and
+// every letter from U+0100 on stay as they are. The terminal name's rule
+// (TWin32CL::GetTerminal). For the case of ASCII letters alone (SQL names,
+// file extensions) see tools/ascii_case.h.
+String Latin1UpperCase(StringView text);
+
 // Negative, 0 or positive as a orders before, with or after b, by code point
 // (a surrogate pair orders after every other character).
 int AnsiCompareStr(StringView a, StringView b);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "tools/ascii_case.h"
+
 namespace rt::framework {
 namespace {
 
@@ -133,8 +135,7 @@ String Unsigned(std::uint64_t value, unsigned base) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, static_cast<int>(base));
   String out;
   for (const char* p = buffer; p < result.ptr; ++p) {
-    const char c = (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
-    out += static_cast<char16_t>(c);
+    out += static_cast<char16_t>(tools::UpperAscii(*p));
   }
   return out;
 }

@@ -12,14 +12,7 @@ namespace {
 
 // Trim and upper-case as the terminal name needs them: blanks and control
 // characters off both ends; ASCII and Latin-1 letters upper-cased.
-String TrimmedUpper(StringView text) {
-  String result = tools::Trim(text);
-  for (char16_t& c : result) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'\u00E0' && c <= u'\u00FE' && c != u'\u00F7'))
-      c = static_cast<char16_t>(c - 0x20);
-  }
-  return result;
-}
+String TrimmedUpper(StringView text) { return Latin1UpperCase(tools::Trim(text)); }
 
 [[noreturn]] void ThrowUnsupported(StringView operation, const platform::Unsupported& e) {
   throw EMorvaneException(u"TWin32CL", operation, FromUtf8(e.what()));

@@ -411,5 +411,18 @@ TEST(TextCaseTest, UpperAndLowerBeyondAscii) {
   EXPECT_EQ(AnsiCompareStr(u"same", u"same"), 0);
 }
 
+TEST(TextCaseTest, Latin1UpperCaseMapsOnlyAsciiAndLatin1Letters) {
+  // a..z and U+00E0..U+00FE are upper-cased; the division sign U+00F7 is no letter.
+  EXPECT_EQ(Latin1UpperCase(u"recep\u00E0\u00E5\u00F6\u00FE 17-b"), u"RECEP\u00C0\u00C5\u00D6\u00DE 17-B");
+  EXPECT_EQ(Latin1UpperCase(u"\u00F7"), u"\u00F7");
+  // Where AnsiUpperCase maps further, this rule leaves the letter as it is.
+  for (const char16_t c : {u'\u00FF', u'\u00B5', u'\u0161', u'\u03B1', u'\u0436', u'\uFF41'}) {
+    const String letter(1, c);
+    EXPECT_EQ(Latin1UpperCase(letter), letter) << U8(letter);
+    EXPECT_NE(AnsiUpperCase(letter), letter) << U8(letter);
+  }
+  EXPECT_EQ(Latin1UpperCase(u""), u"");
+}
+
 }  // namespace
 }  // namespace rt::framework
