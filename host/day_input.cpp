@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
+#include "tools/currency_text.h"
 
 namespace rt::host {
 
@@ -418,10 +419,10 @@ std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::strin
     if (problem) *problem = why;
     return std::nullopt;
   };
+  // The day file's form, stricter than what ParseCurrencyText reads: no "+",
+  // blanks, exponent or rounding, a digit on both sides of the ".".
   constexpr const char* kNotDecimal = "is not a decimal amount (digits with an optional leading '-' and '.')";
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++i;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
   const std::size_t intStart = i;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   const std::size_t intEnd = i;
@@ -434,27 +435,12 @@ std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::strin
   }
   if (intEnd == intStart || i != text.size()) return fail(kNotDecimal);
   if (fracEnd - fracStart > 4) return fail("has more than four decimals");
-
-  // Magnitude in unsigned arithmetic so the most negative count still fits.
-  const std::uint64_t limit =
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1u : 0u);
-  std::uint64_t magnitude = 0;
-  const auto push = [&](unsigned digit) {
-    if (magnitude > (limit - digit) / 10) return false;
-    magnitude = magnitude * 10 + digit;
-    return true;
-  };
-  for (std::size_t k = intStart; k < intEnd; ++k) {
-    if (!push(static_cast<unsigned>(text[k] - '0'))) return fail("is out of range");
+  try {
+    // Four decimals at most: read exactly, nothing to round.
+    return tools::ParseCurrencyText(text).value().Count();
+  } catch (const tools::CurrencyOverflow&) {
+    return fail("is out of range");
   }
-  for (std::size_t k = 0; k < 4; ++k) {
-    const std::size_t at = fracStart + k;
-    const unsigned digit = at < fracEnd ? static_cast<unsigned>(text[at] - '0') : 0u;
-    if (!push(digit)) return fail("is out of range");
-  }
-  if (!negative) return static_cast<std::int64_t>(magnitude);
-  // Two's complement of the magnitude, without overflowing at the minimum.
-  return static_cast<std::int64_t>(~magnitude + 1);
 }
 
 std::optional<std::int64_t> AmountFromNumber(double value, std::string* problem) {
@@ -478,13 +464,7 @@ std::optional<std::int64_t> AmountFromNumber(double value, std::string* problem)
 }
 
 std::string FormatAmount(std::int64_t tenThousandths) {
-  const bool negative = tenThousandths < 0;
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1 : static_cast<std::uint64_t>(tenThousandths);
-  std::string fraction = std::to_string(magnitude % kScale);
-  fraction.insert(0, 4 - fraction.size(), '0');
-  while (fraction.size() > 2 && fraction.back() == '0') fraction.pop_back();
-  return (negative ? "-" : "") + std::to_string(magnitude / kScale) + "." + fraction;
+  return tools::FormatCurrencyText(tools::Currency::FromCount(tenThousandths), 2);
 }
 
 double DaysSince1899(int year, int month, int day) {
