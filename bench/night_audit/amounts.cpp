@@ -1,7 +1,6 @@
 #include "bench/night_audit/amounts.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace night_audit {
 
@@ -45,33 +44,6 @@ std::int64_t NetAmount(std::int64_t price, long long percent) {
   }
   const std::int64_t vat = CountFromExtended(Extended(price) * share);
   return RoundToHundredths(price - vat);
-}
-
-std::int64_t ParseAmount(const std::string& text) {
-  std::size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++at;
-  std::int64_t whole = 0, fraction = 0;
-  int decimals = 0;
-  for (; at < text.size() && text[at] != '.'; ++at) whole = whole * 10 + (text[at] - '0');
-  if (at < text.size()) {
-    for (++at; at < text.size(); ++at, ++decimals) fraction = fraction * 10 + (text[at] - '0');
-  }
-  for (; decimals < 4; ++decimals) fraction *= 10;
-  const std::int64_t count = whole * kScale + fraction;
-  return negative ? -count : count;
-}
-
-std::string FormatAmount(std::int64_t count) {
-  const bool negative = count < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / kScale),
-                static_cast<unsigned long long>(magnitude % kScale));
-  std::string text = buffer;
-  while (text.back() == '0' && text[text.size() - 3] != '.') text.pop_back();
-  return text;
 }
 
 std::uint64_t Magnitude(std::int64_t count) {

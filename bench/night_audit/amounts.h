@@ -4,7 +4,6 @@
 // a Currency count, in ten-thousandths.
 
 #include <cstdint>
-#include <string>
 
 namespace night_audit {
 
@@ -21,11 +20,6 @@ int VatCode(long long percent);
 // of a percent, the VAT to a ten-thousandth, the net to a hundredth. A rate
 // without a VAT code counts as no VAT.
 std::int64_t NetAmount(std::int64_t price, long long percent);
-
-// "-1234.5678" as ten-thousandths.
-std::int64_t ParseAmount(const std::string& text);
-
-std::string FormatAmount(std::int64_t count);
 
 std::uint64_t Magnitude(std::int64_t count);
 

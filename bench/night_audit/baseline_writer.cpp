@@ -19,6 +19,7 @@
 #include "bench/night_audit/civil_dates.h"
 #include "bench/night_audit/fixed_width.h"
 #include "bench/night_audit/sqlite_statement.h"
+#include "tools/currency_text.h"
 
 namespace night_audit {
 
@@ -136,7 +137,8 @@ int Baseline(const fs::path& dayFile, const fs::path& database, const fs::path& 
 
   const std::string businessDate = day.at("businessDate").get<std::string>();
   const std::string stamp = CivilFromDays(ParseDate(businessDate));
-  const std::int64_t controlTotal = ParseAmount(day.at("controlTotal").get<std::string>());
+  const std::int64_t controlTotal =
+      rt::tools::ParseCurrencyText(day.at("controlTotal").get<std::string>()).value().Count();
   const std::int64_t departmentMode = Integer(day, "departmentMode");
   fs::create_directories(outFolder);
 
@@ -159,7 +161,7 @@ int Baseline(const fs::path& dayFile, const fs::path& database, const fs::path& 
     line.reserve(80);
     std::int64_t sum = 0;
     for (const json& posting : day.at("postings")) {
-      const std::int64_t amount = ParseAmount(posting.at("amount").get<std::string>());
+      const std::int64_t amount = rt::tools::ParseCurrencyText(posting.at("amount").get<std::string>()).value().Count();
       const std::int64_t rounded = RoundToHundredths(amount);
       PostingRecord(line, Text(posting, "exportAccountNumber"), Text(posting, "exportDepartmentNumber"),
                     Integer(posting, "exportProjectCode"), Text(posting, "accountText"), amount, rounded);

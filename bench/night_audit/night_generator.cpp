@@ -17,6 +17,7 @@
 #include "bench/night_audit/sqlite_statement.h"
 #include "platform/text.h"
 #include "schema/embedded_schema.h"
+#include "tools/currency_text.h"
 
 namespace night_audit {
 
@@ -178,7 +179,7 @@ void WriteDayFile(const fs::path& file, const Sizes& sizes) {
     rounded += RoundToHundredths(amount);
     json posting = {{"exportAccountNumber", random.Pick(kAccounts)},
                     {"accountText", random.Pick(kAccountTexts)},
-                    {"amount", FormatAmount(amount)}};
+                    {"amount", rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(amount), 2)}};
     const char* department = random.Pick(kDepartments);
     if (*department != '\0') posting["exportDepartmentNumber"] = department;
     const int project = random.Pick(kProjects);
@@ -189,7 +190,7 @@ void WriteDayFile(const fs::path& file, const Sizes& sizes) {
   // to meet it, a cent more keeps the balancing line in the run.
   std::int64_t control = (exact + (exact < 0 ? -50 : 50)) / 100 * 100;
   if (control == rounded) control += 100;
-  day["controlTotal"] = FormatAmount(control);
+  day["controlTotal"] = rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(control), 2);
   day["postings"] = std::move(postings);
 
   const std::int64_t business = ParseDate(kBusinessDate);
