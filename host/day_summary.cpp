@@ -21,6 +21,18 @@ std::string DateText(const DayInput& day) {
 
 }  // namespace
 
+void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report) {
+  out << "  invoice file:    " << report.invoiceFile.string() << (report.invoiceFileFound ? "" : " (not written)")
+      << "\n";
+  out << "  invoices:        " << report.written << " of " << report.invoices << " written, " << report.skipped
+      << " skipped, " << report.failed << " failed\n";
+  if (report.invoiceFileFound) {
+    const InvoiceFileCounts& c = report.fileCounts;
+    out << "  invoice blocks:  " << c.blocks << " (" << c.completeBlocks << " complete), " << c.itemRows
+        << " item rows\n";
+  }
+}
+
 void PrintSummary(std::ostream& out, const DayInput& day, const RunReport& report, const InvoiceReport* invoices) {
   out << "Business day " << DateText(day) << "\n";
   out << "  daily file:      " << report.dailyFile.string() << (report.dailyFileFound ? "" : " (not written)") << "\n";

@@ -31,4 +31,10 @@ fs::path DailyFilePath(const DayInput& day) {
   return day.exportFolder / name;
 }
 
+fs::path InvoiceFilePath(const DayInput& day) {
+  char name[32];
+  std::snprintf(name, sizeof name, "PICI%04d%02d%02d.TXT", day.year, day.month, day.day);
+  return day.exportFolder / name;
+}
+
 }  // namespace rt::host

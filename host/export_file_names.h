@@ -1,5 +1,5 @@
 #pragma once
-// The names the library gives its bookkeeping files.
+// The names the library gives its export files.
 
 #include <filesystem>
 #include <string_view>
@@ -13,5 +13,8 @@ bool IsMonthlyFileName(std::string_view name);
 
 // <folder>/PICB<YYYYMMDD>.TXT, as the library names the day's file.
 std::filesystem::path DailyFilePath(const DayInput& day);
+
+// <folder>/PICI<YYYYMMDD>.TXT, as the library names the day's invoice file.
+std::filesystem::path InvoiceFilePath(const DayInput& day);
 
 }  // namespace rt::host

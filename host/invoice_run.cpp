@@ -1,11 +1,10 @@
 #include "host/invoice_run.h"
 
-#include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <utility>
 
+#include "host/export_file_names.h"
+#include "host/file_bytes.h"
 #include "host/record_writer.h"
 
 namespace rt::host {
@@ -16,38 +15,7 @@ namespace {
 
 constexpr std::size_t kProgressEvery = 1000;
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace
-
-InvoiceFileCounts CountInvoiceRecords(std::string_view fileBytes) {
-  InvoiceFileCounts counts;
-  while (!fileBytes.empty()) {
-    const auto end = fileBytes.find("\r\n");
-    const std::string_view record = fileBytes.substr(0, end);
-    fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 2);
-    if (record == "START") {
-      ++counts.blocks;
-    } else if (record == "SLUT") {
-      ++counts.completeBlocks;
-    } else if (record.size() == 107 && record.substr(0, 2) == "RP") {
-      ++counts.itemRows;
-    }
-  }
-  return counts;
-}
-
-fs::path InvoiceFilePath(const DayInput& day) {
-  char name[32];
-  std::snprintf(name, sizeof name, "PICI%04d%02d%02d.TXT", day.year, day.month, day.day);
-  return day.exportFolder / name;
-}
 
 InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day, std::ostream* progress) {
   InvoiceReport report;
@@ -102,18 +70,6 @@ InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day, std
   report.invoiceFileFound = fs::is_regular_file(report.invoiceFile, error);
   if (report.invoiceFileFound) report.fileCounts = CountInvoiceRecords(ReadBytes(report.invoiceFile));
   return report;
-}
-
-void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report) {
-  out << "  invoice file:    " << report.invoiceFile.string() << (report.invoiceFileFound ? "" : " (not written)")
-      << "\n";
-  out << "  invoices:        " << report.written << " of " << report.invoices << " written, " << report.skipped
-      << " skipped, " << report.failed << " failed\n";
-  if (report.invoiceFileFound) {
-    const InvoiceFileCounts& c = report.fileCounts;
-    out << "  invoice blocks:  " << c.blocks << " (" << c.completeBlocks << " complete), " << c.itemRows
-        << " item rows\n";
-  }
 }
 
 }  // namespace rt::host

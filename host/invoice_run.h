@@ -6,24 +6,13 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/day_input.h"
 #include "host/export_library.h"
+#include "host/invoice_record_counts.h"
 
 namespace rt::host {
-
-// The records of an invoice file, counted by kind.
-struct InvoiceFileCounts {
-  std::size_t blocks = 0;          // "START"
-  std::size_t completeBlocks = 0;  // "SLUT"
-  std::size_t itemRows = 0;        // "RP..." records
-};
-InvoiceFileCounts CountInvoiceRecords(std::string_view fileBytes);
-
-// <folder>/PICI<YYYYMMDD>.TXT, as the library names the day's invoice file.
-std::filesystem::path InvoiceFilePath(const DayInput& day);
 
 struct InvoiceReport {
   std::size_t invoices = 0;  // in the day file
@@ -45,7 +34,5 @@ struct InvoiceReport {
 // from set-up or open. A failed invoice is counted and the run goes on.
 // `progress`, when given, gets a line every 1 000 invoices.
 InvoiceReport RunInvoiceDay(const ExportTable& exports, const DayInput& day, std::ostream* progress = nullptr);
-
-void PrintInvoiceSummary(std::ostream& out, const InvoiceReport& report);
 
 }  // namespace rt::host
