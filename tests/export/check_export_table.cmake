@@ -1,6 +1,10 @@
-# Checks a DLL's export table against the expected "ordinal:name" list, and
-# that it imports from Windows system DLLs only.
-#   cmake -DOBJDUMP=... -DDLL=... -DEXPECTED="19:SetBookKeepingVars;..." -P check_export_table.cmake
+# Checks the shipped DLL (build/<preset>/ship): its export table against the
+# expected "ordinal:name" list, that it imports from Windows system DLLs only,
+# that its version resource is the built DLL's, byte for byte, and (through
+# check_debug_link.cmake) that it carries no debug sections and links to its
+# .debug file beside it.
+#   cmake -DOBJDUMP=... -DDLL=<shipped DLL> -DBUILT=<built DLL>
+#         -DEXPECTED="19:SetBookKeepingVars;..." -P check_export_table.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -46,3 +50,23 @@ foreach(line IN LISTS imports)
 endforeach()
 list(LENGTH found count)
 message(STATUS "${count} exports at their ordinals; imports: ${imports}")
+
+# A version resource (type 16, RT_VERSION) among the resources, and stripping
+# left the resources as they were built.
+if(NOT dump MATCHES "\n[0-9a-f]+   Entry: ID: 0x000010,")
+  message(FATAL_ERROR "${DLL} has no version resource (type 16 in .rsrc)")
+endif()
+foreach(file IN ITEMS BUILT DLL)
+  execute_process(COMMAND ${OBJDUMP} -s -j .rsrc ${${file}} OUTPUT_VARIABLE rsrc_${file} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT rsrc_${file} MATCHES "Contents of section \\.rsrc:\n [0-9a-f]")
+    message(FATAL_ERROR "${${file}} has no resources (.rsrc), so no version resource")
+  endif()
+  string(REGEX REPLACE "^.*Contents of section" "" rsrc_${file} "${rsrc_${file}}")
+endforeach()
+if(NOT rsrc_DLL STREQUAL rsrc_BUILT)
+  message(FATAL_ERROR "The resources (.rsrc, the version resource) of ${DLL} differ from the built ${BUILT}")
+endif()
+message(STATUS "The version resource and the other resources are the built DLL's")
+
+set(SHIPPED "${DLL}")
+include(${CMAKE_CURRENT_LIST_DIR}/check_debug_link.cmake)
