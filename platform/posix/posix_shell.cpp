@@ -1,6 +1,6 @@
 // The shell and desktop parts of the POSIX environment: the process list from
-// /proc, the freedesktop.org trash, and the Windows facilities that have no
-// counterpart here.
+// /proc, the freedesktop.org trash, xdg-open as the program for documents, and
+// the Windows facilities that have no counterpart here.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/posix/posix_env.h"
+#include "platform/posix/posix_getenv.h"
 #include "platform/posix/posix_path.h"
 
 namespace rt::platform::posix {
@@ -246,6 +247,16 @@ std::optional<String> PosixEnv::BrowseForFolder(const String&, const String&) {
 
 void PosixEnv::PrintDocument(const String&, const String&) {
   throw Unsupported("There is no shell to print documents on this platform");
+}
+
+std::optional<String> PosixEnv::AssociatedProgram(const String& /*document*/) {
+  std::stringstream path(Getenv("PATH"));
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/xdg-open";
+    if (::access(candidate.c_str(), X_OK) == 0) return FromUtf8(candidate);
+  }
+  return std::nullopt;
 }
 
 }  // namespace rt::platform::posix

@@ -1,6 +1,6 @@
 // The shell and desktop parts of the Win32 environment: the stored
 // environment, version resources, processes and windows, image lists, the
-// recycle bin, the folder dialog and printing.
+// recycle bin, the folder dialog, printing and the program for a document.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/win32/win32_env.h"
+#include "platform/win32/win32_path.h"
 #include "platform/win32/win32_text.h"
 
 namespace rt::platform::win32 {
@@ -320,6 +321,15 @@ void Win32Env::PrintDocument(const String& document, const String& printer) {
   if (rc <= 32) {
     throw IoError("The shell refused to print \"" + ToUtf8(document) + "\": " + ErrorMessage(static_cast<DWORD>(rc)));
   }
+}
+
+std::optional<String> Win32Env::AssociatedProgram(const String& document) {
+  wchar_t buffer[MAX_PATH] = {};
+  const String folder = FolderOf(document);
+  const auto result =
+      reinterpret_cast<INT_PTR>(FindExecutableW(NativePath(document).c_str(), NativePath(folder).c_str(), buffer));
+  if (result <= 32 || buffer[0] == L'\0') return std::nullopt;
+  return FromWide(std::wstring(buffer));
 }
 
 }  // namespace rt::platform::win32
