@@ -4,14 +4,14 @@
 #include <climits>
 #include <string>
 
-#include "db/ascii_text.h"
 #include "db/error.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db {
 
 void ConnectionParams::Set(StringView name, StringView value) {
   for (auto& [n, v] : items_) {
-    if (SameText(n, name)) {
+    if (tools::SameText(n, name)) {
       v = String(value);
       return;
     }
@@ -21,7 +21,7 @@ void ConnectionParams::Set(StringView name, StringView value) {
 
 std::optional<String> ConnectionParams::Get(StringView name) const {
   for (const auto& [n, v] : items_)
-    if (SameText(n, name)) return v;
+    if (tools::SameText(n, name)) return v;
   return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 #include "db/drivers.h"
 
-#include "db/ascii_text.h"
 #include "db/dialect/session.h"
 #include "db/error.h"
+#include "tools/ascii_case.h"
 
 #if defined(RT_DB_WITH_SQLITE)
 #include "db/sqlite/sqlite_connection.h"
@@ -21,10 +21,10 @@ ConnectionDecorator& Decorator() {
 
 std::unique_ptr<Connection> CreateDriverConnection(StringView driver) {
 #if defined(RT_DB_WITH_SQLITE)
-  if (SameText(driver, u"sqlite")) return CreateSqliteConnection();
+  if (tools::SameText(driver, u"sqlite")) return CreateSqliteConnection();
 #endif
 #if defined(RT_DB_WITH_ODBC)
-  if (SameText(driver, u"odbc")) return CreateOdbcConnection();
+  if (tools::SameText(driver, u"odbc")) return CreateOdbcConnection();
 #endif
   throw DbError("Database driver '" + ToUtf8(driver) + "': driver not built");
 }

@@ -1,8 +1,8 @@
 #include "db/sql_query.h"
 
-#include "db/ascii_text.h"
 #include "db/dialect/tokenizer.h"
 #include "db/error.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db {
 
@@ -17,7 +17,7 @@ std::vector<String> ParamNamesOf(StringView sql) {
     if (token.kind != dialect::TokenKind::kParam) continue;
     const StringView name = dialect::ParamName(token);
     bool seen = false;
-    for (const auto& known : names) seen = seen || SameText(known, name);
+    for (const auto& known : names) seen = seen || tools::SameText(known, name);
     if (!seen) names.emplace_back(name);
   }
   return names;
@@ -41,7 +41,7 @@ void SqlQuery::SetSql(std::vector<String> lines) {
     Param param;
     param.name = name;
     for (auto& previous : old) {
-      if (SameText(previous.name, name)) {
+      if (tools::SameText(previous.name, name)) {
         param = std::move(previous);
         param.name = name;
         break;
@@ -70,7 +70,7 @@ String SqlQuery::Text() const {
 
 Param* SqlQuery::FindParam(StringView name) {
   for (auto& param : params_)
-    if (SameText(param.name, name)) return &param;
+    if (tools::SameText(param.name, name)) return &param;
   return nullptr;
 }
 
@@ -130,14 +130,14 @@ Field SqlQuery::Fields(int index) const {
 
 bool SqlQuery::HasField(StringView name) const {
   for (const auto& column : rows_.columns)
-    if (SameText(column, name)) return true;
+    if (tools::SameText(column, name)) return true;
   return false;
 }
 
 Field SqlQuery::FieldByName(StringView name) const {
   if (active_) {
     for (std::size_t i = 0; i < rows_.columns.size(); ++i)
-      if (SameText(rows_.columns[i], name)) return Fields(static_cast<int>(i));
+      if (tools::SameText(rows_.columns[i], name)) return Fields(static_cast<int>(i));
   }
   throw DbError("Field '" + ToUtf8(name) + "' not found");
 }

@@ -5,12 +5,23 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <variant>
 
 #include "db/error.h"
+#include "tools/ascii_case.h"
+#include "tools/currency_text.h"
 #include "tools/date_helpers.h"
 
 namespace rt::db {
 namespace {
+
+// The alternatives of a value, each with its own lambda, for std::visit.
+template <typename... Alternative>
+struct Overloaded : Alternative... {
+  using Alternative::operator()...;
+};
+template <typename... Alternative>
+Overloaded(Alternative...) -> Overloaded<Alternative...>;
 
 std::string Narrow(StringView text) { return ToUtf8(text); }
 
@@ -48,42 +59,6 @@ std::optional<double> ParseFloat(const std::string& s) {
   return v;
 }
 
-// A decimal text read exactly into ten-thousandths; more decimals round
-// half to even.
-std::optional<tools::Currency> ParseCurrency(const std::string& s) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  std::int64_t whole = 0;
-  int digits = 0;
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10 / tools::Currency::kScale;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
-    if (whole > kLimit) return std::nullopt;
-    whole = whole * 10 + (s[i] - '0');
-  }
-  std::int64_t fraction = 0;
-  int fractionDigits = 0;
-  int roundDigit = -1;
-  bool stickyNonZero = false;
-  if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
-      if (fractionDigits < 4) {
-        fraction = fraction * 10 + (s[i] - '0');
-        ++fractionDigits;
-      } else if (roundDigit < 0) {
-        roundDigit = s[i] - '0';
-      } else if (s[i] != '0') {
-        stickyNonZero = true;
-      }
-    }
-  }
-  if (digits == 0 || i != s.size()) return std::nullopt;
-  for (; fractionDigits < 4; ++fractionDigits) fraction *= 10;
-  std::int64_t count = whole * tools::Currency::kScale + fraction;
-  if (roundDigit > 5 || (roundDigit == 5 && (stickyNonZero || (count % 2) != 0))) ++count;
-  return tools::Currency::FromCount(negative ? -count : count);
-}
-
 std::int64_t RoundToInt64(double v, StringView shown) {
   if (!std::isfinite(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18) NotA(shown, "integer");
   return static_cast<std::int64_t>(std::nearbyint(v));
@@ -105,15 +80,6 @@ String FloatText(double v) {
   return FromAscii(buffer);
 }
 
-bool SameAsciiNoCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-    if (x != b[i]) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 // Reads n digits at text[pos]; advances pos.
 bool Digits(StringView text, std::size_t& pos, int n, int& out) {
   out = 0;
@@ -127,128 +93,130 @@ bool Digits(StringView text, std::size_t& pos, int n, int& out) {
 }  // namespace
 
 FieldType Value::Type() const {
-  switch (v_.index()) {
-    case 1: return FieldType::kInteger;
-    case 2: return FieldType::kFloat;
-    case 3: return FieldType::kCurrency;
-    case 4: return FieldType::kText;
-    case 5: return FieldType::kDateTime;
-    case 6: return FieldType::kBoolean;
-    case 7: return FieldType::kBlob;
-    default: return FieldType::kUnknown;
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) { return FieldType::kUnknown; },
+                        [](std::int64_t) { return FieldType::kInteger; },
+                        [](double) { return FieldType::kFloat; },
+                        [](tools::Currency) { return FieldType::kCurrency; },
+                        [](const String&) { return FieldType::kText; },
+                        [](const DateTimeBox&) { return FieldType::kDateTime; },
+                        [](bool) { return FieldType::kBoolean; },
+                        [](const BlobBox&) { return FieldType::kBlob; },
+                    },
+                    v_);
 }
 
 String Value::AsString() const {
-  switch (v_.index()) {
-    case 1: return FromAscii(std::to_string(std::get<std::int64_t>(v_)));
-    case 2: return FloatText(std::get<double>(v_));
-    case 3: return FromAscii(std::get<tools::Currency>(v_).ToString());
-    case 4: return std::get<String>(v_);
-    case 5: return FormatSqlDateTime(std::get<DateTimeBox>(v_).days, false);
-    case 6: return std::get<bool>(v_) ? u"True" : u"False";
-    case 7: return FromUtf8(std::get<BlobBox>(v_).bytes);
-    default: return {};
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) { return String(); },
+                        [](std::int64_t v) { return FromAscii(std::to_string(v)); },
+                        [](double v) { return FloatText(v); },
+                        [](tools::Currency v) { return FromAscii(v.ToString()); },
+                        [](const String& v) { return v; },
+                        [](const DateTimeBox& v) { return FormatSqlDateTime(v.days, false); },
+                        [](bool v) { return String(v ? u"True" : u"False"); },
+                        [](const BlobBox& v) { return FromUtf8(v.bytes); },
+                    },
+                    v_);
 }
 
 std::int64_t Value::AsInteger() const {
-  switch (v_.index()) {
-    case 1: return std::get<std::int64_t>(v_);
-    case 2: return RoundToInt64(std::get<double>(v_), AsString());
-    case 3: return CurrencyToInteger(std::get<tools::Currency>(v_));
-    case 4: {
-      const String& text = std::get<String>(v_);
-      if (auto v = ParseInteger(TrimmedUtf8(text))) return *v;
-      NotA(text, "integer");
-    }
-    case 5: return RoundToInt64(std::get<DateTimeBox>(v_).days, AsString());
-    case 6: return std::get<bool>(v_) ? 1 : 0;
-    case 7: NotA(AsString(), "integer");
-    default: return 0;
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) -> std::int64_t { return 0; },
+                        [](std::int64_t v) { return v; },
+                        [this](double v) { return RoundToInt64(v, AsString()); },
+                        [](tools::Currency v) { return CurrencyToInteger(v); },
+                        [](const String& v) -> std::int64_t {
+                          if (auto parsed = ParseInteger(TrimmedUtf8(v))) return *parsed;
+                          NotA(v, "integer");
+                        },
+                        [this](const DateTimeBox& v) { return RoundToInt64(v.days, AsString()); },
+                        [](bool v) -> std::int64_t { return v ? 1 : 0; },
+                        [this](const BlobBox&) -> std::int64_t { NotA(AsString(), "integer"); },
+                    },
+                    v_);
 }
 
 double Value::AsFloat() const {
-  switch (v_.index()) {
-    case 1: return static_cast<double>(std::get<std::int64_t>(v_));
-    case 2: return std::get<double>(v_);
-    case 3: return static_cast<double>(std::get<tools::Currency>(v_).ToExtended());
-    case 4: {
-      const String& text = std::get<String>(v_);
-      if (auto v = ParseFloat(TrimmedUtf8(text))) return *v;
-      NotA(text, "floating point");
-    }
-    case 5: return std::get<DateTimeBox>(v_).days;
-    case 6: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case 7: NotA(AsString(), "floating point");
-    default: return 0.0;
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) { return 0.0; },
+                        [](std::int64_t v) { return static_cast<double>(v); },
+                        [](double v) { return v; },
+                        [](tools::Currency v) { return static_cast<double>(v.ToExtended()); },
+                        [](const String& v) -> double {
+                          if (auto parsed = ParseFloat(TrimmedUtf8(v))) return *parsed;
+                          NotA(v, "floating point");
+                        },
+                        [](const DateTimeBox& v) { return v.days; },
+                        [](bool v) { return v ? 1.0 : 0.0; },
+                        [this](const BlobBox&) -> double { NotA(AsString(), "floating point"); },
+                    },
+                    v_);
 }
 
 tools::Currency Value::AsCurrency() const {
   try {
-    switch (v_.index()) {
-      case 1: {
-        const std::int64_t v = std::get<std::int64_t>(v_);
-        if (v > std::numeric_limits<std::int64_t>::max() / tools::Currency::kScale ||
-            v < std::numeric_limits<std::int64_t>::min() / tools::Currency::kScale)
-          throw tools::CurrencyOverflow();
-        return tools::Currency::FromCount(v * tools::Currency::kScale);
-      }
-      case 2: return tools::Currency::FromExtended(std::get<double>(v_));
-      case 3: return std::get<tools::Currency>(v_);
-      case 4: {
-        const String& text = std::get<String>(v_);
-        const std::string s = TrimmedUtf8(text);
-        if (auto c = ParseCurrency(s)) return *c;
-        if (auto f = ParseFloat(s)) return tools::Currency::FromExtended(*f);
-        NotA(text, "currency");
-      }
-      case 5: return tools::Currency::FromExtended(std::get<DateTimeBox>(v_).days);
-      case 6: return tools::Currency::FromCount(std::get<bool>(v_) ? tools::Currency::kScale : 0);
-      case 7: NotA(AsString(), "currency");
-      default: return tools::Currency();
-    }
+    return std::visit(Overloaded{
+                          [](std::monostate) { return tools::Currency(); },
+                          [](std::int64_t v) {
+                            if (v > std::numeric_limits<std::int64_t>::max() / tools::Currency::kScale ||
+                                v < std::numeric_limits<std::int64_t>::min() / tools::Currency::kScale)
+                              throw tools::CurrencyOverflow();
+                            return tools::Currency::FromCount(v * tools::Currency::kScale);
+                          },
+                          [](double v) { return tools::Currency::FromExtended(v); },
+                          [](tools::Currency v) { return v; },
+                          [](const String& v) {
+                            const std::string s = TrimmedUtf8(v);
+                            if (auto c = tools::ParseCurrencyText(s)) return *c;
+                            // What only the floating-point reading takes ("+-5", as AsFloat reads it).
+                            if (auto f = ParseFloat(s)) return tools::Currency::FromExtended(*f);
+                            NotA(v, "currency");
+                          },
+                          [](const DateTimeBox& v) { return tools::Currency::FromExtended(v.days); },
+                          [](bool v) { return tools::Currency::FromCount(v ? tools::Currency::kScale : 0); },
+                          [this](const BlobBox&) -> tools::Currency { NotA(AsString(), "currency"); },
+                      },
+                      v_);
   } catch (const tools::CurrencyOverflow&) {
     NotA(AsString(), "currency");
   }
 }
 
 TDateTime Value::AsDateTime() const {
-  switch (v_.index()) {
-    case 1: return static_cast<double>(std::get<std::int64_t>(v_));
-    case 2: return std::get<double>(v_);
-    case 3: return static_cast<double>(std::get<tools::Currency>(v_).ToExtended());
-    case 4: {
-      const String& text = std::get<String>(v_);
-      if (auto v = ParseSqlDateTime(text)) return *v;
-      NotA(text, "date and time");
-    }
-    case 5: return std::get<DateTimeBox>(v_).days;
-    case 6:
-    case 7: NotA(AsString(), "date and time");
-    default: return 0.0;
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) -> TDateTime { return 0.0; },
+                        [](std::int64_t v) { return static_cast<TDateTime>(v); },
+                        [](double v) -> TDateTime { return v; },
+                        [](tools::Currency v) { return static_cast<TDateTime>(v.ToExtended()); },
+                        [](const String& v) -> TDateTime {
+                          if (auto parsed = ParseSqlDateTime(v)) return *parsed;
+                          NotA(v, "date and time");
+                        },
+                        [](const DateTimeBox& v) { return v.days; },
+                        [this](bool) -> TDateTime { NotA(AsString(), "date and time"); },
+                        [this](const BlobBox&) -> TDateTime { NotA(AsString(), "date and time"); },
+                    },
+                    v_);
 }
 
 bool Value::AsBoolean() const {
-  switch (v_.index()) {
-    case 1: return std::get<std::int64_t>(v_) != 0;
-    case 2: return std::get<double>(v_) != 0.0;
-    case 3: return std::get<tools::Currency>(v_).Count() != 0;
-    case 4: {
-      const String& text = std::get<String>(v_);
-      const std::string s = TrimmedUtf8(text);
-      if (s.empty() || s == "0" || SameAsciiNoCase(s, "false")) return false;
-      if (s == "1" || SameAsciiNoCase(s, "true")) return true;
-      NotA(text, "boolean");
-    }
-    case 5: return std::get<DateTimeBox>(v_).days != 0.0;
-    case 6: return std::get<bool>(v_);
-    case 7: NotA(AsString(), "boolean");
-    default: return false;
-  }
+  return std::visit(Overloaded{
+                        [](std::monostate) { return false; },
+                        [](std::int64_t v) { return v != 0; },
+                        [](double v) { return v != 0.0; },
+                        [](tools::Currency v) { return v.Count() != 0; },
+                        [](const String& v) {
+                          const std::string s = TrimmedUtf8(v);
+                          if (s.empty() || s == "0" || tools::SameText(s, "false")) return false;
+                          if (s == "1" || tools::SameText(s, "true")) return true;
+                          NotA(v, "boolean");
+                        },
+                        [](const DateTimeBox& v) { return v.days != 0.0; },
+                        [](bool v) { return v; },
+                        [this](const BlobBox&) -> bool { NotA(AsString(), "boolean"); },
+                    },
+                    v_);
 }
 
 const std::string& Value::AsBlob() const {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "db/ascii_text.h"
 #include "db/dialect/tokenizer.h"
 #include "db/dialect/translate.h"
 #include "db/error.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/text.h"
+#include "tools/ascii_case.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "db/ascii_text.h"
 #include "db/error.h"
 #include "platform/env.h"
+#include "tools/ascii_case.h"
 #include "tools/date_helpers.h"
 
 namespace rt::db::dialect {
@@ -44,7 +44,7 @@ String ProcedureKey(StringView name) {
   String plain;
   for (char16_t c : name)
     if (c != u'[' && c != u']') plain += c;
-  String upper = UpperAscii(plain);
+  String upper = tools::UpperAscii(plain);
   if (upper.rfind(u"DBO.", 0) == 0) upper.erase(0, 4);
   return upper;
 }
@@ -157,7 +157,7 @@ std::vector<Value> Session::Bind(const std::vector<String>& markers, const std::
     }
     const Param* found = nullptr;
     for (const Param& param : params) {
-      if (SameText(param.name, marker)) {
+      if (tools::SameText(param.name, marker)) {
         found = &param;
         break;
       }
@@ -213,7 +213,7 @@ StatementResult Session::RunCommand(const Command& command) {
       }
       std::size_t index = savepoints_.size();
       for (std::size_t i = savepoints_.size(); i-- > 0;) {
-        if (SameText(savepoints_[i], command.name)) {
+        if (tools::SameText(savepoints_[i], command.name)) {
           index = i;
           break;
         }

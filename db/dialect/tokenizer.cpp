@@ -1,6 +1,6 @@
 #include "db/dialect/tokenizer.h"
 
-#include "db/ascii_text.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db::dialect {
 namespace {
@@ -15,7 +15,9 @@ bool IsParamPart(char16_t c) { return IsNameStart(c) || IsDigit(c); }
 
 }  // namespace
 
-bool Token::IsWord(StringView upperCaseWord) const { return kind == TokenKind::kWord && SameText(text, upperCaseWord); }
+bool Token::IsWord(StringView upperCaseWord) const {
+  return kind == TokenKind::kWord && tools::SameText(text, upperCaseWord);
+}
 
 std::vector<Token> Tokenize(StringView sql) {
   std::vector<Token> tokens;

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "db/ascii_text.h"
 #include "db/dialect/tokenizer.h"
 #include "db/error.h"
 #include "db/value.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db::dialect {
 namespace {
@@ -162,7 +162,7 @@ void RemoveQueryHints(Tokens& t) {
 bool IsDboName(const Token& token) {
   if (token.IsWord(u"DBO")) return true;
   return token.kind == TokenKind::kQuotedName && token.text.size() == 5 &&
-         SameText(StringView(token.text).substr(1, 3), u"dbo");
+         tools::SameText(StringView(token.text).substr(1, 3), u"dbo");
 }
 
 // "dbo.Accounts": the embedded database has one schema.
@@ -178,7 +178,7 @@ void RemoveSchemaPrefix(Tokens& t) {
 
 String TypeName(const Tokens& type) {
   for (const auto& token : type)
-    if (token.kind == TokenKind::kWord || token.kind == TokenKind::kQuotedName) return UpperAscii(token.text);
+    if (token.kind == TokenKind::kWord || token.kind == TokenKind::kQuotedName) return tools::UpperAscii(token.text);
   return {};
 }
 
@@ -218,7 +218,7 @@ void RewriteFunctions(StringView tsql, Tokens& t) {
     const bool noArgs = args.size() == 1 && Trimmed(t, args[0].first, args[0].second).empty();
     if (t[i].IsWord(u"GETDATE")) {
       if (!noArgs) Refuse(tsql, "GETDATE takes no arguments");
-      const String marker = UpperAscii(t[i].text) + u"()";
+      const String marker = tools::UpperAscii(t[i].text) + u"()";
       Splice(t, i, close + 1, {Make(TokenKind::kSystemVariable, marker)});
     } else if (t[i].IsWord(u"ISNULL")) {
       t[i].text = u"IFNULL";
@@ -403,7 +403,7 @@ void NumberMarkers(StringView tsql, Tokens& t, std::vector<String>& markers) {
     if (token.kind == TokenKind::kParam) {
       marker = String(ParamName(token));
     } else if (token.kind == TokenKind::kSystemVariable) {
-      marker = UpperAscii(token.text);
+      marker = tools::UpperAscii(token.text);
       if (!IsKnownServerValue(marker)) Refuse(tsql, "the server value " + ToUtf8(token.text) + " is unknown here");
     } else {
       continue;
@@ -465,7 +465,8 @@ bool MatchPattern(const Tokens& sig, StringView pattern, Captures& captures) {
     if (i >= sig.size()) return false;
     const Token& got = sig[i];
     if (got.kind != want[w].kind) return false;
-    if (got.kind == TokenKind::kString ? got.text != want[w].text : !SameText(got.text, want[w].text)) return false;
+    if (got.kind == TokenKind::kString ? got.text != want[w].text : !tools::SameText(got.text, want[w].text))
+      return false;
     ++i;
   }
   return i == sig.size();
@@ -534,7 +535,7 @@ std::optional<Command> MatchCommand(StringView tsql, Tokens sig) {
     return command;
   }
   if (MatchAny(sig, {kSavepointRollback, kSavepointRollbackParenthesised}, c)) {
-    if (!SameText(c.names[0], c.names[1])) Refuse(tsql, "two different savepoints");
+    if (!tools::SameText(c.names[0], c.names[1])) Refuse(tsql, "two different savepoints");
     command.kind = CommandKind::kRollbackToSavepoint;
     command.name = c.names[0];
     command.onlyInTransaction = true;
@@ -579,7 +580,7 @@ std::optional<Command> MatchCommand(StringView tsql, Tokens sig) {
       u"DECLARE", u"IF",  u"EXEC", u"EXECUTE", u"WHILE", u"PRINT",    u"RAISERROR",
       u"GOTO",    u"USE", u"DBCC", u"BEGIN",   u"SAVE",  u"ROLLBACK", u"COMMIT"};
   for (StringView word : kServerOnly)
-    if (first.IsWord(word)) Refuse(tsql, "a " + ToUtf8(UpperAscii(word)) + " statement");
+    if (first.IsWord(word)) Refuse(tsql, "a " + ToUtf8(tools::UpperAscii(word)) + " statement");
   return std::nullopt;
 }
 

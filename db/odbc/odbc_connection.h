@@ -66,8 +66,10 @@ struct Diagnostic {
 // its own text, which classifies as a lock time-out); a lost or refused link
 // (08S01, 08001, 08003) leads with kNetworkErrorMessage unless the text
 // already holds it. For the SQLite ODBC driver (sqliteDialect) a busy or
-// locked database is SQL Server's lock time-out, 1222, and SQLite's own
-// numbers are dropped.
+// locked database (its native number SQLite's SQLITE_BUSY or SQLITE_LOCKED,
+// primary or extended) is SQL Server's lock time-out, 1222, and SQLite's own
+// numbers are dropped. Records are classified by SQLSTATE and number, never
+// by their text (db/odbc/odbc_diagnostics.h).
 DbError DiagnosticError(const std::vector<Diagnostic>& records, StringView password, bool sqliteDialect);
 
 }  // namespace odbc

@@ -6,8 +6,8 @@
 
 #include "db/odbc/odbc_connection.h"
 
-#include "db/ascii_text.h"
 #include "platform/secrets.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db::odbc {
 namespace {
@@ -60,7 +60,7 @@ String DefaultSqlServerDriver(platform::Env& env) {
 
 bool UsesSqliteDialect(const ConnectionParams& params) {
   auto dialect = params.Get(u"Dialect");
-  return dialect && SameText(*dialect, u"sqlite");
+  return dialect && tools::SameText(*dialect, u"sqlite");
 }
 
 String ConnectionStringValue(StringView value) {
@@ -119,30 +119,6 @@ String MaskSecrets(StringView message, StringView password) {
   std::vector<String> secrets;
   if (!password.empty()) secrets.emplace_back(password);
   return platform::MaskSecretText(message, secrets, u"***");
-}
-
-DbError DiagnosticError(const std::vector<Diagnostic>& records, StringView password, bool sqliteDialect) {
-  if (records.empty()) return DbError("The ODBC call failed without a diagnostic");
-  String text;
-  int native = 0;
-  bool network = false;
-  bool busy = false;
-  for (const Diagnostic& d : records) {
-    if (!text.empty()) text += u'\n';
-    text += d.text + u" (SQLSTATE " + d.state + u")";
-    if (!sqliteDialect && native == 0) native = d.native;
-    if (d.state == u"08S01" || d.state == u"08001" || d.state == u"08003") network = true;
-    // SQLITE_BUSY and SQLITE_LOCKED.
-    if (sqliteDialect && (d.native == 5 || d.native == 6)) busy = true;
-  }
-  text = MaskSecrets(text, password);
-  const String networkText = FromAscii(kNetworkErrorMessage);
-  if (network && text.find(networkText) == String::npos) text = networkText + u" " + text;
-  if (busy) {
-    text = FromAscii(kLockTimeoutMessage) + u" " + text;
-    native = 1222;
-  }
-  return DbError(ToUtf8(text), native);
 }
 
 }  // namespace rt::db::odbc

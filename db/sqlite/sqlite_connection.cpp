@@ -10,8 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "db/ascii_text.h"
 #include "db/error.h"
+#include "db/sqlite/sqlite_errors.h"
+#include "tools/ascii_case.h"
 
 namespace rt::db {
 namespace {
@@ -26,10 +27,9 @@ bool IsMissing(const std::string& file) {
   return std::filesystem::status(std::filesystem::path(file), error).type() == std::filesystem::file_type::not_found;
 }
 
+// Classified by the result code (sqlite_errors.h).
 [[noreturn]] void Fail(sqlite3* db, int rc) {
-  const int primary = rc & 0xff;
-  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(kLockTimeoutMessage, 1222);
-  throw DbError(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  throw sqlite::SqliteError(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
 FieldType DeclaredType(const char* declared) {
@@ -38,7 +38,7 @@ FieldType DeclaredType(const char* declared) {
   for (const char* p = declared; *p != '\0' && *p != '('; ++p) {
     const char c = *p;
     if (c == ' ' && base.empty()) continue;
-    base += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    base += tools::UpperAscii(c);
   }
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const std::pair<const char*, FieldType> kNames[] = {
@@ -190,8 +190,7 @@ bool ChangesRows(const char* sql) {
     }
   }
   std::string word;
-  for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'); ++p)
-    word += (*p >= 'a') ? static_cast<char>(*p - 32) : *p;
+  for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'); ++p) word += tools::UpperAscii(*p);
   return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE" || word == "WITH";
 }
 

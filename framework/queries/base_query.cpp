@@ -1,12 +1,12 @@
 #include "framework/queries/base_query.h"
 
-#include "db/ascii_text.h"
 #include "db/error.h"
 #include "framework/data/data_classes.h"
-#include "framework/sessions/db_state.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/sessions/state_collection.h"
+#include "framework/sessions/tx_state.h"
 #include "framework/util/morvane_exception.h"
+#include "tools/ascii_case.h"
 
 namespace rt::framework {
 

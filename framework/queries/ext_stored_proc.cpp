@@ -3,14 +3,14 @@
 #include <memory>
 #include <thread>
 
-#include "db/ascii_text.h"
 #include "db/error.h"
-#include "framework/sessions/db_state.h"
 #include "framework/sessions/name_value_list.h"
 #include "framework/sessions/session_exceptions.h"
+#include "framework/sessions/tx_state.h"
 #include "framework/util/file_log.h"
 #include "framework/util/morvane_exception.h"
 #include "platform/env.h"
+#include "tools/ascii_case.h"
 
 namespace rt::framework {
 
@@ -79,7 +79,7 @@ void TExtStoredProc::SetStoredProcName(const String& Value) {
 
 db::Param& TExtStoredProc::ParamByName(StringView name) {
   for (auto& param : params_)
-    if (db::SameText(param.name, name)) return param;
+    if (tools::SameText(param.name, name)) return param;
   throw db::DbError("Parameter '" + ToUtf8(name) + "' not found");
 }
 

@@ -54,6 +54,32 @@ TEST(ValueTest, NumbersFromText) {
   EXPECT_EQ(Value::Text(u"1e2").AsCurrency().Count(), 1000000);
 }
 
+// Currency text is read by tools::ParseCurrencyText, exactly in decimal
+// also in exponent form (before, exponent forms went through a double), and
+// a text beyond Currency's range is no currency (before, the largest ones
+// wrapped round to negative values).
+TEST(ValueTest, CurrencyFromTextIsExactAndRangeChecked) {
+  struct Case {
+    const char16_t* text;
+    std::int64_t count;
+  };
+  const Case cases[] = {
+      {u"5e-5", 0},                           // a tie, to even (through a double: 1)
+      {u"1.5e-4", 2},                         // a tie, to even (through a double: 1)
+      {u"1.23445e0", 12344},                  // a tie, to even (through a double: 12345)
+      {u"1.5E+2", 1500000},                   // an exponent
+      {u"\t-7.25\r\n", -72500},               // blanks around
+      {u"922337203685477.5807", INT64_MAX},   // the largest
+      {u"-922337203685477.5808", INT64_MIN},  // the smallest
+      {u"+-5", -50000},                       // as AsFloat reads it
+  };
+  for (const auto& c : cases) EXPECT_EQ(Value::Text(c.text).AsCurrency().Count(), c.count) << ToUtf8(c.text);
+  EXPECT_THROW(Value::Text(u"922337203685477.5808").AsCurrency(), ConversionError);
+  EXPECT_THROW(Value::Text(u"922337203685479").AsCurrency(), ConversionError);
+  EXPECT_THROW(Value::Text(u"inf").AsCurrency(), ConversionError);
+  EXPECT_THROW(Value::Text(u"0x1A").AsCurrency(), ConversionError);
+}
+
 TEST(ValueTest, RoundingBetweenNumberTypes) {
   EXPECT_EQ(Value::Float(2.5).AsInteger(), 2);
   EXPECT_EQ(Value::Float(3.5).AsInteger(), 4);
