@@ -17,9 +17,9 @@
 #include <string>
 
 #include "framework/queries/ext_query.h"
-#include "framework/sessions/db_state.h"
 #include "framework/sessions/poolable.h"
 #include "framework/sessions/state_collection.h"
+#include "framework/sessions/tx_state.h"
 
 namespace {
 

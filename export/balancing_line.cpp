@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/queries/ext_query.h"
-#include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 #include "tools/log_file.h"
 #include "tools/text_helpers.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 
 namespace rt::exporting {
 

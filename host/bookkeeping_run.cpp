@@ -7,7 +7,7 @@
 #include "host/demo.h"
 #include "host/export_file_names.h"
 #include "host/file_bytes.h"
-#include "host/record_writer.h"
+#include "host/host_record.h"
 #include "platform/env.h"
 #include "platform/text.h"
 

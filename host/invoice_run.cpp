@@ -5,7 +5,7 @@
 
 #include "host/export_file_names.h"
 #include "host/file_bytes.h"
-#include "host/record_writer.h"
+#include "host/host_record.h"
 
 namespace rt::host {
 

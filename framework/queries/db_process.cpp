@@ -1,6 +1,6 @@
 #include "framework/queries/db_process.h"
 
-#include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 #include "platform/env.h"
 
 namespace rt::framework {

@@ -1,8 +1,8 @@
 #include "framework/queries/ext_query.h"
 
 #include "db/error.h"
-#include "framework/sessions/db_state.h"
 #include "framework/sessions/session_exceptions.h"
+#include "framework/sessions/tx_state.h"
 #include "framework/util/morvane_exception.h"
 #include "tools/text_helpers.h"
 

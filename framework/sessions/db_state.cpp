@@ -39,10 +39,4 @@ String TDbState::GetServiceParam(const String& SectionName, const String& KeyNam
 
 bool TDbState::IsAlive() { return TransactionCount() != -1; }
 
-void TXState::StartTransaction(const String& AStateName) {
-  static_cast<void>(AStateName);
-  if (!IsAlive()) Reconnect();
-  BeginTrans();
-}
-
 }  // namespace rt::framework

@@ -2,8 +2,8 @@
 // Session states: one live session with the hotel database each (one
 // connection, at most one open transaction) and the name under which the pool
 // keeps it. TDbState is the abstract session that every access adapter
-// implements; TXState is the type through which callers hold a state, so
-// adapters derive from TXState and every state the pool makes is one.
+// implements; TXState (tx_state.h) is the type through which callers hold a
+// state, so adapters derive from TXState and every state the pool makes is one.
 //
 // Every statement the session classes send starts with a comment naming the
 // class and the operation, "/*TClass.Operation*/", so that a server trace
@@ -154,34 +154,6 @@ class TDbState : public IDbConnection {
   TPoolableItem* poolStateItem_ = nullptr;
   std::uint16_t lockTimeOut_ = 0;
   TDbUser* dbUser_ = nullptr;
-};
-
-// The state as callers hold it.
-class TXState : public TDbState {
- public:
-  String ClassName() const override { return u"TXState"; }
-
-  // Begins a transaction on this state, reconnecting first when it is not
-  // alive. The name is not used.
-  void StartTransaction(const String& AStateName);
-
-  // --- Named access to the pooled states ---
-
-  // A state by name from the state collection (reserved: one holder at a
-  // time; otherwise any free state with the same connection parameters,
-  // renamed), or AState itself when given (then the name and Reserved are
-  // ignored). With AStartTransaction a new transaction is begun on it; one
-  // found open already is logged and rolled back first. Never gives none:
-  // failures of the collection are raised.
-  static TXState& Get(const String& AStateName, TXState* AState = nullptr, bool AStartTransaction = false,
-                      bool Reserved = false);
-  // Ends the caller's use of a state: commits (ACommit) or rolls back its
-  // transaction, then, unless AKeepConnection, hands it back to the pool.
-  // Nothing for none or for the shared default state.
-  static void Drop(TXState* AState, bool ACommit, bool AKeepConnection = false);
-  // The shared read-only state "ReadOnlyState", connected on first use.
-  // Throws EMorvaneException once the pool has shut down.
-  static TXState& GetDefaultState();
 };
 
 }  // namespace rt::framework

@@ -17,6 +17,7 @@
 
 #include "db/connection.h"
 #include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 
 namespace rt::framework {
 

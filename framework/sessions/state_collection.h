@@ -21,6 +21,7 @@
 #include "framework/sessions/db_state.h"
 #include "framework/sessions/db_user.h"
 #include "framework/sessions/poolable.h"
+#include "framework/sessions/tx_state.h"
 
 namespace rt::framework {
 

@@ -22,7 +22,7 @@
 
 #include "export/RaindanceTarnholme.h"
 #include "framework/framework_units.h"
-#include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 #include "tests/db/odbc/canary.h"
 #include "tests/export/export_fixture.h"
 #include "tests/host/nightaudit_runner.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/framework_units.h"
-#include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 #include "schema/embedded_schema.h"
 #include "tests/export/export_fixture.h"
 #include "tests/framework/sessions/adapter_test_support.h"

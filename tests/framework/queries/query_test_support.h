@@ -12,6 +12,7 @@
 #include "db/error.h"
 #include "framework/sessions/db_state.h"
 #include "framework/sessions/poolable.h"
+#include "framework/sessions/tx_state.h"
 #include "framework/util/morvane_exception.h"
 
 namespace rt::framework::testing {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/sessions/db_state.h"
+#include "framework/sessions/tx_state.h"
 #include "framework/util/morvane_exception.h"
 #include "platform/testing/fake_env.h"
 

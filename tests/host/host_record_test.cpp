@@ -1,7 +1,7 @@
 // The host record: each field lands at its byte offset in its own encoding,
 // and no other byte changes.
 
-#include "host/record_writer.h"
+#include "host/host_record.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,11 @@
-// The class operations of TXState: the front door through which callers get
-// states from the state collection and hand them back.
+// TXState: a transaction begun on a state, and the class operations, the front
+// door through which callers get states from the state collection and hand
+// them back.
+
+#include "framework/sessions/tx_state.h"
 
 #include <exception>
 
-#include "framework/sessions/db_state.h"
 #include "framework/sessions/poolable.h"
 #include "framework/sessions/state_collection.h"
 #include "framework/util/file_log.h"
@@ -19,6 +21,12 @@ TStateCollection& RequireStateCollection(StringView operation) {
 }
 
 }  // namespace
+
+void TXState::StartTransaction(const String& AStateName) {
+  static_cast<void>(AStateName);
+  if (!IsAlive()) Reconnect();
+  BeginTrans();
+}
 
 TXState& TXState::Get(const String& AStateName, TXState* AState, bool AStartTransaction, bool Reserved) {
   TXState* state = AState;

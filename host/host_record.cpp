@@ -1,4 +1,4 @@
-#include "host/record_writer.h"
+#include "host/host_record.h"
 
 #include <bit>
 #include <cstring>
