@@ -9,18 +9,6 @@ namespace rt::schema {
   }                                                                                                                   \
   }                                                                                                                   \
   ;
-#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField) \
-  {u"" #Name,                                                           \
-   TSchemaKind::skColumn,                                               \
-   TFieldType::Type,                                                    \
-   Size,                                                                \
-   (Required) != 0,                                                     \
-   (Visible) != 0,                                                      \
-   (KeyField) != 0,                                                     \
-   u"",                                                                 \
-   u"",                                                                 \
-   u"",                                                                 \
-   u""},
 #define RT_COLUMN_AS(Table, Property, Name, Type, Size, Required, Visible, KeyField) \
   {u"" Name,                                                                         \
    TSchemaKind::skColumn,                                                            \
@@ -33,6 +21,9 @@ namespace rt::schema {
    u"",                                                                              \
    u"",                                                                              \
    u""},
+// A column's name is its property's name unless written otherwise.
+#define RT_COLUMN(Table, Name, Type, Size, Required, Visible, KeyField) \
+  RT_COLUMN_AS(Table, Name, #Name, Type, Size, Required, Visible, KeyField)
 #define RT_RELATION(Table, Name, RelatedTable, KeyNames, FKeyNames)                       \
   {u"" #Name,    TSchemaKind::skRelation, TFieldType::ftUnknown, 0,  false, false, false, \
    u"" KeyNames, u"" FKeyNames,           u"" RelatedTable,      u""},

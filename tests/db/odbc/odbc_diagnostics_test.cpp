@@ -67,7 +67,7 @@ TEST(OdbcDiagnostics, TheSqliteDriversBusyDatabaseIsKnownByItsResultCode) {
   for (const auto& c : cases) EXPECT_EQ(IsSqliteBusy(c.native), c.busy) << c.what;
 }
 
-TEST(OdbcDiagnostics, TheErrorFollowsTheCodesNotTheText) {
+TEST(OdbcDiagnosticError, KeepsTheServersTextsAndMarksLostLinksAsNetworkErrors) {
   const std::string lockTimeout = kLockTimeoutMessage;
   const std::string network = kNetworkErrorMessage;
   struct Case {
@@ -78,6 +78,55 @@ TEST(OdbcDiagnostics, TheErrorFollowsTheCodesNotTheText) {
     int native;
   };
   const std::vector<Case> cases = {
+      {"a lock time-out keeps its text and number",
+       {{u"HYT00", 1222,
+         u"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded."},
+        {u"01000", 3621, u"The statement has been terminated."}},
+       false,
+       "[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Lock request time out period exceeded. (SQLSTATE HYT00)\n"
+       "The statement has been terminated. (SQLSTATE 01000)",
+       1222},
+      {"a lost link leads with the network text",
+       {{u"08S01", 10054, u"[FreeTDS][SQL Server]Write to the server failed"}},
+       false,
+       network + " [FreeTDS][SQL Server]Write to the server failed (SQLSTATE 08S01)",
+       10054},
+      {"a refused connection too",
+       {{u"08001", 0, u"Unable to connect"}},
+       false,
+       network + " Unable to connect (SQLSTATE 08001)",
+       0},
+      {"a closed connection too",
+       {{u"08003", 0, u"Connection not open"}},
+       false,
+       network + " Connection not open (SQLSTATE 08003)",
+       0},
+      {"a text that has the network text is left as it is",
+       {{u"08S01", 11, u"[DBNETLIB]" + FromAscii(kNetworkErrorMessage)}},
+       false,
+       "[DBNETLIB]" + network + " (SQLSTATE 08S01)",
+       11},
+      {"the first server number counts",
+       {{u"42000", 0, u"a"}, {u"42S02", 208, u"Invalid object name 'X'."}, {u"42000", 8180, u"b"}},
+       false,
+       "a (SQLSTATE 42000)\nInvalid object name 'X'. (SQLSTATE 42S02)\nb (SQLSTATE 42000)",
+       208},
+      {"an echoed password is masked",
+       {{u"28000", 18456, u"Login failed for user 'night' with Hush-1"}},
+       false,
+       "Login failed for user 'night' with *** (SQLSTATE 28000)",
+       18456},
+      {"the SQLite driver's busy database is a lock time-out",
+       {{u"HY000", 5, u"[SQLite]database is locked"}},
+       true,
+       std::string(kLockTimeoutMessage) + " [SQLite]database is locked (SQLSTATE HY000)",
+       1222},
+      {"the SQLite driver's own numbers are dropped",
+       {{u"HY000", 1, u"[SQLite]no such table: X"}},
+       true,
+       "[SQLite]no such table: X (SQLSTATE HY000)",
+       0},
+      // The codes decide, not the texts.
       {"an extended busy code of the SQLite driver is a lock time-out",
        {{u"HY000", 5 | (2 << 8), u"[SQLite]database is locked"}},
        true,
@@ -115,7 +164,7 @@ TEST(OdbcDiagnostics, TheErrorFollowsTheCodesNotTheText) {
        0},
   };
   for (const auto& c : cases) {
-    const DbError error = DiagnosticError(c.records, u"", c.sqlite);
+    const DbError error = DiagnosticError(c.records, u"Hush-1", c.sqlite);
     EXPECT_EQ(std::string(error.what()), c.message) << c.what;
     EXPECT_EQ(error.NativeCode(), c.native) << c.what;
   }
