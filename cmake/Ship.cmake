@@ -13,9 +13,7 @@
 #                      holding its CRC-32;
 #   <file name>.debug  the debug information and the symbol table alone
 #                      (--only-keep-debug), for gdb and Dr. Mingw.
-# The file names are given because a target may be defined after this call
-# (nightaudit, in host/); targets are only looked up when the build is
-# generated. `cmake --install <build> --prefix <folder>` copies the same files.
+# `cmake --install <build> --prefix <folder>` copies the same files.
 #
 # The objcopy is the toolchain's (i686-w64-mingw32-objcopy,
 # x86_64-w64-mingw32-objcopy): CMake finds it beside the cross compiler.
