@@ -13,6 +13,8 @@ const Value& Field::AsValue() const {
 
 std::vector<String> ParamNamesOf(StringView sql) {
   std::vector<String> names;
+  // Every parameter starts with a colon.
+  if (sql.find(u':') == StringView::npos) return names;
   for (const auto& token : dialect::Tokenize(sql)) {
     if (token.kind != dialect::TokenKind::kParam) continue;
     const StringView name = dialect::ParamName(token);

@@ -101,19 +101,18 @@ int Session::TranCount() {
 }
 
 const Translation& Session::Translated(StringView tsql) {
-  const String key(tsql);
-  auto found = translations_.find(key);
+  auto found = translations_.find(tsql);
   if (found != translations_.end()) return found->second;
   Translation translation = Translate(tsql);
   if (translations_.size() >= kTranslationCacheSize) translations_.clear();
-  return translations_.emplace(key, std::move(translation)).first->second;
+  return translations_.emplace(String(tsql), std::move(translation)).first->second;
 }
 
 StatementResult Session::Execute(StringView tsql, const std::vector<Param>& params) {
   {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.lastStatements[spid_] = String(tsql);
+    registry.lastStatements[spid_].assign(tsql);
   }
   StatementResult result;
   try {

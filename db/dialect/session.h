@@ -99,7 +99,12 @@ class Session {
   std::int64_t rowCount_ = 0;
   std::int64_t error_ = 0;
   std::optional<String> version_;
-  std::unordered_map<String, Translation> translations_;
+  // Looked up by the statement's text without copying it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(StringView text) const { return std::hash<StringView>{}(text); }
+  };
+  std::unordered_map<String, Translation, TextHash, std::equal_to<>> translations_;
 };
 
 }  // namespace rt::db::dialect

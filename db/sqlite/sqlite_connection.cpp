@@ -12,6 +12,7 @@
 
 #include "db/error.h"
 #include "db/sqlite/sqlite_errors.h"
+#include "db/sqlite/sqlite_statement_cache.h"
 #include "tools/ascii_case.h"
 
 namespace rt::db {
@@ -194,22 +195,47 @@ bool ChangesRows(const char* sql) {
   return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE" || word == "WITH";
 }
 
-class Statement {
- public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  sqlite3_stmt** Out() { return &stmt_; }
-  sqlite3_stmt* Get() const { return stmt_; }
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
+// "SELECT ?1" alone, after blanks and comments: how the session asks for a
+// count of its own (@@trancount on every get and drop of a state).
+bool SelectsFirstValue(StringView sql) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && IsBlank(sql[i])) ++i;
+    if (sql.substr(i, 2) == u"/*") {
+      const std::size_t end = sql.find(u"*/", i + 2);
+      if (end == StringView::npos) return false;
+      i = end + 2;
+    } else if (sql.substr(i, 2) == u"--") {
+      const std::size_t end = sql.find(u'\n', i);
+      if (end == StringView::npos) return false;
+      i = end + 1;
+    } else {
+      break;
+    }
+  }
+  if (sql.size() - i < 6 || !tools::SameText(sql.substr(i, 6), u"SELECT")) return false;
+  i += 6;
+  if (i >= sql.size() || !IsBlank(sql[i])) return false;
+  while (i < sql.size() && IsBlank(sql[i])) ++i;
+  if (sql.substr(i, 2) != u"?1") return false;
+  for (i += 2; i < sql.size(); ++i)
+    if (!IsBlank(sql[i])) return false;
+  return true;
+}
+
+bool OnlyBlanks(const char* from, const char* end) {
+  for (const char* p = from; p < end; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+  return true;
+}
 
 }  // namespace
 
 std::unique_ptr<Connection> CreateSqliteConnection() { return std::make_unique<SqliteConnection>(); }
+
+SqliteConnection::SqliteConnection() : statements_(std::make_unique<sqlite::StatementCache>()) {}
 
 SqliteConnection::~SqliteConnection() { Close(); }
 
@@ -251,6 +277,7 @@ void SqliteConnection::OpenFile(const ConnectionParams& params, bool create) {
 
 void SqliteConnection::Close() noexcept {
   session_.reset();
+  statements_->Clear();
   if (db_ != nullptr) {
     // An open transaction is rolled back by the close, never committed.
     sqlite3_close_v2(db_);
@@ -292,6 +319,16 @@ std::optional<bool> SqliteConnection::SqliteInTransaction() {
 
 StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Value>& values) {
   if (db_ == nullptr) throw DbError("The database connection is not open");
+  if (values.size() == 1 && values.front().Type() == FieldType::kInteger && SelectsFirstValue(sql)) {
+    // What SQLite gives for it, without compiling and stepping a statement:
+    // the marker as the column's name, the number as its value.
+    StatementResult result;
+    result.hasRows = true;
+    result.rows.columns = {u"?1"};
+    result.rows.types = {FieldType::kInteger};
+    result.rows.rows.push_back({values.front()});
+    return result;
+  }
   const std::string text = ToUtf8(sql);
   const char* tail = text.c_str();
   const char* const end = tail + text.size();
@@ -299,12 +336,22 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
   bool changes = false;
   std::int64_t affected = 0;
   while (tail < end) {
-    Statement stmt;
-    const char* next = nullptr;
-    int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), stmt.Out(), &next);
-    if (rc != SQLITE_OK) Fail(db_, rc);
-    tail = next;
-    if (stmt.Get() == nullptr) continue;  // only blanks or comments were left
+    sqlite::LeasedStatement stmt;
+    int rc = SQLITE_OK;
+    // A text that is one statement is kept prepared for its next run.
+    if (tail == text.c_str()) stmt = statements_->Find(text);
+    if (stmt) {
+      tail = end;
+    } else {
+      sqlite3_stmt* prepared = nullptr;
+      const char* next = nullptr;
+      rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &prepared, &next);
+      if (rc != SQLITE_OK) Fail(db_, rc);
+      const bool wholeText = tail == text.c_str() && OnlyBlanks(next, end);
+      tail = next;
+      if (prepared == nullptr) continue;  // only blanks or comments were left
+      stmt = statements_->Adopt(text, prepared, wholeText);
+    }
     const int count = sqlite3_bind_parameter_count(stmt.Get());
     for (int k = 1; k <= count; ++k) {
       if (sqlite3_bind_parameter_name(stmt.Get(), k) == nullptr) continue;

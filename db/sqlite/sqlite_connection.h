@@ -26,11 +26,15 @@ struct sqlite3;
 
 namespace rt::db {
 
+namespace sqlite {
+class StatementCache;
+}
+
 std::unique_ptr<Connection> CreateSqliteConnection();
 
 class SqliteConnection : public Connection, private dialect::SqliteRunner {
  public:
-  SqliteConnection() = default;
+  SqliteConnection();
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -65,6 +69,7 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
 
   sqlite3* db_ = nullptr;
   std::unique_ptr<dialect::Session> session_;
+  std::unique_ptr<sqlite::StatementCache> statements_;
 };
 
 }  // namespace rt::db

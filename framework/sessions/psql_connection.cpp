@@ -317,11 +317,15 @@ int TPSQLConnection::Execute(const String& SQL) {
 }
 
 db::Value TPSQLConnection::QueryFirstField(StringView sql) {
-  db::SqlQuery query(&EnsureConnection());
-  query.SetSql({String(sql)});
-  query.Open();
-  if (query.Eof() || query.FieldCount() == 0) return {};
-  return query.Fields(0).AsValue();
+  // Straight to the connection: asked on every get and drop of a state, so
+  // the query object's parameter parsing and row copies are left out. The
+  // refusals are the query's own.
+  db::Connection& connection = EnsureConnection();
+  if (!connection.Connected()) throw db::DbError("The database connection is not open");
+  db::StatementResult result = connection.Execute(sql);
+  if (!result.hasRows) throw db::DbError("The statement returned no result set: " + ToUtf8(sql));
+  if (result.rows.rows.empty() || result.rows.rows.front().empty()) return {};
+  return std::move(result.rows.rows.front().front());
 }
 
 tools::TDateTime TPSQLConnection::GetServerDateTime() {
