@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -142,7 +144,7 @@ void WriteDatabase(const fs::path& file, const Sizes& sizes) {
   Exec(db, "COMMIT");
 }
 
-void WriteDayFile(const fs::path& file, const Sizes& sizes) {
+Night GenerateNight(const Sizes& sizes) {
   static const char* const kAccounts[] = {"3010", "3020", "3030", "3040", "1910", "1930", "2611", "2621", "1234567"};
   static const char* const kDepartments[] = {"110", "210", "220", "310", "", "987654"};
   static const int kProjects[] = {0, 0, 0, 12345, 7, -42, 1234567};
@@ -165,54 +167,85 @@ void WriteDayFile(const fs::path& file, const Sizes& sizes) {
                                             "140101-1234/2", "(55)0101 1234", "5501011234"};
   static const int kPaymentDays[] = {10, 15, 30, 60};
 
+  // The draws come in the order the day file has always been written in, so
+  // that its bytes stay what they were.
   Random random(1128);
-  json day;
-  day["businessDate"] = kBusinessDate;
-  day["departmentMode"] = 2;
-  day["exportFolder"] = "ours";
-  json postings = json::array();
+  Night night;
+  night.businessDate = kBusinessDate;
+  night.departmentMode = 2;
+  night.exportFolder = "ours";
+  night.postings.reserve(static_cast<std::size_t>(sizes.postings));
   std::int64_t exact = 0, rounded = 0;
   for (int i = 0; i < sizes.postings; ++i) {
-    std::int64_t amount = random.Between(-50'000'000, 500'000'000);
-    if (i % 50 == 0) amount = 0;
-    exact += amount;
-    rounded += RoundToHundredths(amount);
-    json posting = {{"exportAccountNumber", random.Pick(kAccounts)},
-                    {"accountText", random.Pick(kAccountTexts)},
-                    {"amount", rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(amount), 2)}};
-    const char* department = random.Pick(kDepartments);
-    if (*department != '\0') posting["exportDepartmentNumber"] = department;
-    const int project = random.Pick(kProjects);
-    if (project != 0) posting["exportProjectCode"] = project;
-    postings.push_back(std::move(posting));
+    NightPosting posting;
+    posting.amount = random.Between(-50'000'000, 500'000'000);
+    if (i % 50 == 0) posting.amount = 0;
+    exact += posting.amount;
+    rounded += RoundToHundredths(posting.amount);
+    posting.exportAccountNumber = random.Pick(kAccounts);
+    posting.accountText = random.Pick(kAccountTexts);
+    posting.exportDepartmentNumber = random.Pick(kDepartments);
+    posting.exportProjectCode = random.Pick(kProjects);
+    night.postings.push_back(std::move(posting));
   }
   // The host's total is the exact sum to the cent; should the records happen
   // to meet it, a cent more keeps the balancing line in the run.
-  std::int64_t control = (exact + (exact < 0 ? -50 : 50)) / 100 * 100;
-  if (control == rounded) control += 100;
-  day["controlTotal"] = rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(control), 2);
-  day["postings"] = std::move(postings);
+  night.controlTotal = (exact + (exact < 0 ? -50 : 50)) / 100 * 100;
+  if (night.controlTotal == rounded) night.controlTotal += 100;
 
   const std::int64_t business = ParseDate(kBusinessDate);
-  json invoices = json::array();
+  night.invoices.reserve(static_cast<std::size_t>(sizes.invoices));
   for (int i = 0; i < sizes.invoices; ++i) {
-    json invoice = {{"billNumber", kFirstBill + i},
-                    {"headerNumber", 20'140'000 + i},
-                    {"bookingNumber", 300'000 + i},
-                    {"paymentDays", random.Pick(kPaymentDays)},
-                    {"invoiceDate", ""},
-                    {"namePart1", random.Pick(kFirstNames)},
-                    {"namePart2", random.Pick(kLastNames)},
-                    {"addressLine", random.Pick(kStreets)},
-                    {"postalCode", random.Pick(kPostal)},
-                    {"city", random.Pick(kCities)},
-                    {"customerText", i % 3 == 0 ? "Företagsavtal Tarnholme Konferens AB" : "Privatperson"},
-                    {"customerNumberText", std::to_string(70'000 + i)},
-                    {"identityNumber", random.Pick(kIdentities)},
-                    {"codeSelector", i % 4 == 0 ? 1 : 0}};
+    NightInvoice invoice;
+    invoice.billNumber = kFirstBill + i;
+    invoice.headerNumber = 20'140'000 + i;
+    invoice.bookingNumber = 300'000 + i;
+    invoice.paymentDays = random.Pick(kPaymentDays);
+    invoice.namePart1 = random.Pick(kFirstNames);
+    invoice.namePart2 = random.Pick(kLastNames);
+    invoice.addressLine = random.Pick(kStreets);
+    invoice.postalCode = random.Pick(kPostal);
+    invoice.city = random.Pick(kCities);
+    invoice.customerText = i % 3 == 0 ? "Företagsavtal Tarnholme Konferens AB" : "Privatperson";
+    invoice.customerNumberText = std::to_string(70'000 + i);
+    invoice.identityNumber = random.Pick(kIdentities);
+    invoice.codeSelector = i % 4 == 0 ? 1 : 0;
     const std::string date = CivilFromDays(business - random.Between(0, 3));
-    invoice["invoiceDate"] = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
-    if (i % 250 == 3) invoice["skipKey"] = kSkipKey;  // a few the night audit holds back
+    invoice.invoiceDate = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+    if (i % 250 == 3) invoice.skipKey = kSkipKey;  // a few the night audit holds back
+    night.invoices.push_back(std::move(invoice));
+  }
+  return night;
+}
+
+void WriteDayFile(const fs::path& file, const Sizes& sizes) {
+  const Night night = GenerateNight(sizes);
+  json day;
+  day["businessDate"] = night.businessDate;
+  day["departmentMode"] = night.departmentMode;
+  day["exportFolder"] = night.exportFolder;
+  json postings = json::array();
+  for (const NightPosting& p : night.postings) {
+    json posting = {{"exportAccountNumber", p.exportAccountNumber},
+                    {"accountText", p.accountText},
+                    {"amount", rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(p.amount), 2)}};
+    if (!p.exportDepartmentNumber.empty()) posting["exportDepartmentNumber"] = p.exportDepartmentNumber;
+    if (p.exportProjectCode != 0) posting["exportProjectCode"] = p.exportProjectCode;
+    postings.push_back(std::move(posting));
+  }
+  day["controlTotal"] = rt::tools::FormatCurrencyText(rt::tools::Currency::FromCount(night.controlTotal), 2);
+  day["postings"] = std::move(postings);
+
+  json invoices = json::array();
+  for (const NightInvoice& v : night.invoices) {
+    json invoice = {{"billNumber", v.billNumber},         {"headerNumber", v.headerNumber},
+                    {"bookingNumber", v.bookingNumber},   {"paymentDays", v.paymentDays},
+                    {"invoiceDate", v.invoiceDate},       {"namePart1", v.namePart1},
+                    {"namePart2", v.namePart2},           {"addressLine", v.addressLine},
+                    {"postalCode", v.postalCode},         {"city", v.city},
+                    {"customerText", v.customerText},     {"customerNumberText", v.customerNumberText},
+                    {"identityNumber", v.identityNumber}, {"codeSelector", v.codeSelector}};
+    if (v.skipKey != 0) invoice["skipKey"] = v.skipKey;
     invoices.push_back(std::move(invoice));
   }
   day["invoices"] = std::move(invoices);
