@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/compact_rows.h"
 #include "db/value.h"
 #include "platform/text.h"
 
@@ -56,12 +57,19 @@ struct Param {
   Value value;
 };
 
-// The rows a statement gave, read whole: columns by position with their
-// names and types, and the rows.
+// The rows a statement gave: columns by position with their names and
+// types, and the rows, read whole, or (from Query, when the driver can)
+// kept compactly in `compact` with `rows` left empty.
 struct ResultSet {
   std::vector<String> columns;
   std::vector<FieldType> types;
   std::vector<std::vector<Value>> rows;
+  std::shared_ptr<CompactRows> compact;
+
+  std::size_t RowCount() const { return compact ? compact->RowCount() : rows.size(); }
+  const Value& At(std::size_t row, std::size_t column) const {
+    return compact ? compact->At(row, column) : rows[row][column];
+  }
 };
 
 struct StatementResult {
@@ -100,6 +108,10 @@ class Connection {
   // by name. Throws DbError with the server's message.
   virtual StatementResult Execute(StringView sql, const std::vector<Param>& params) = 0;
   StatementResult Execute(StringView sql) { return Execute(sql, {}); }
+  // As Execute, for a statement whose rows are read field by field: a
+  // driver may keep them compactly (ResultSet::compact) and convert a
+  // field when it is read.
+  virtual StatementResult Query(StringView sql, const std::vector<Param>& params) { return Execute(sql, params); }
 
   // Calls a stored procedure: input parameters are passed, output and result
   // parameters are filled in. Gives the procedure's return value.

@@ -1,5 +1,9 @@
 #include "db/sql_query.h"
 
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
 #include "db/dialect/tokenizer.h"
 #include "db/error.h"
 #include "tools/ascii_case.h"
@@ -11,10 +15,10 @@ const Value& Field::AsValue() const {
   return value_ != nullptr ? *value_ : kNull;
 }
 
-std::vector<String> ParamNamesOf(StringView sql) {
+namespace {
+
+std::vector<String> ScanParamNames(StringView sql) {
   std::vector<String> names;
-  // Every parameter starts with a colon.
-  if (sql.find(u':') == StringView::npos) return names;
   for (const auto& token : dialect::Tokenize(sql)) {
     if (token.kind != dialect::TokenKind::kParam) continue;
     const StringView name = dialect::ParamName(token);
@@ -23,6 +27,52 @@ std::vector<String> ParamNamesOf(StringView sql) {
     if (!seen) names.emplace_back(name);
   }
   return names;
+}
+
+// The names of texts already scanned: a query's text is set line by line,
+// and the same statements are set again and again (one per invoice).
+constinit bool g_paramNamesCacheGone = false;
+
+class ParamNamesCache {
+ public:
+  ParamNamesCache() = default;
+  // Texts set while the process or the library is torn down are scanned
+  // without it.
+  ~ParamNamesCache() { g_paramNamesCacheGone = true; }
+  ParamNamesCache(const ParamNamesCache&) = delete;
+  ParamNamesCache& operator=(const ParamNamesCache&) = delete;
+
+  std::vector<String> Of(StringView sql) {
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = names_.find(sql);
+      if (found != names_.end()) return found->second;
+    }
+    std::vector<String> names = ScanParamNames(sql);
+    std::lock_guard lock(mutex_);
+    if (names_.size() >= kCapacity) names_.clear();
+    names_.emplace(String(sql), names);
+    return names;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(StringView text) const { return std::hash<StringView>{}(text); }
+  };
+  std::mutex mutex_;
+  std::unordered_map<String, std::vector<String>, TextHash, std::equal_to<>> names_;
+};
+
+ParamNamesCache g_paramNamesCache;
+
+}  // namespace
+
+std::vector<String> ParamNamesOf(StringView sql) {
+  // Every parameter starts with a colon.
+  if (sql.find(u':') == StringView::npos) return {};
+  return g_paramNamesCacheGone ? ScanParamNames(sql) : g_paramNamesCache.Of(sql);
 }
 
 void SqlQuery::SetConnection(Connection* connection) {
@@ -96,7 +146,7 @@ void SqlQuery::RequireConnection() const {
 void SqlQuery::Open() {
   if (active_) return;
   RequireConnection();
-  StatementResult result = connection_->Execute(Text(), params_);
+  StatementResult result = connection_->Query(Text(), params_);
   if (!result.hasRows) throw DbError("The statement returned no result set: " + ToUtf8(Text()));
   rows_ = std::move(result.rows);
   current_ = 0;
@@ -116,17 +166,17 @@ void SqlQuery::First() {
 
 void SqlQuery::Next() {
   if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
-  if (current_ < rows_.rows.size()) ++current_;
+  if (current_ < rows_.RowCount()) ++current_;
 }
 
-bool SqlQuery::Eof() const { return !active_ || current_ >= rows_.rows.size(); }
+bool SqlQuery::Eof() const { return !active_ || current_ >= rows_.RowCount(); }
 
 Field SqlQuery::Fields(int index) const {
   if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
   if (index < 0 || index >= FieldCount()) throw DbError("List index out of bounds (" + std::to_string(index) + ")");
   const auto i = static_cast<std::size_t>(index);
   const FieldType type = i < rows_.types.size() ? rows_.types[i] : FieldType::kUnknown;
-  const Value* value = current_ < rows_.rows.size() ? &rows_.rows[current_][i] : nullptr;
+  const Value* value = current_ < rows_.RowCount() ? &rows_.At(current_, i) : nullptr;
   return Field(rows_.columns[i], type, value);
 }
 

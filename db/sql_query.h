@@ -71,8 +71,8 @@ class SqlQuery {
   void First();
   void Next();
   bool Eof() const;
-  bool IsEmpty() const { return rows_.rows.empty(); }
-  std::int64_t RecordCount() const { return static_cast<std::int64_t>(rows_.rows.size()); }
+  bool IsEmpty() const { return rows_.RowCount() == 0; }
+  std::int64_t RecordCount() const { return static_cast<std::int64_t>(rows_.RowCount()); }
 
   int FieldCount() const { return static_cast<int>(rows_.columns.size()); }
   Field Fields(int index) const;

@@ -15,9 +15,8 @@ AnsiCodec::AnsiCodec(std::string name, const std::array<char16_t, 256>& decodeTa
 }
 
 String AnsiCodec::Decode(std::string_view bytes) const {
-  String out;
-  out.reserve(bytes.size());
-  for (char b : bytes) out.push_back(decode_[static_cast<unsigned char>(b)]);
+  String out(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = decode_[static_cast<unsigned char>(bytes[i])];
   return out;
 }
 
@@ -27,9 +26,8 @@ char AnsiCodec::EncodeChar(char16_t c) const {
 }
 
 std::string AnsiCodec::Encode(StringView text) const {
-  std::string out;
-  out.reserve(text.size());
-  for (char16_t c : text) out.push_back(EncodeChar(c));
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = EncodeChar(text[i]);
   return out;
 }
 

@@ -108,7 +108,11 @@ const Translation& Session::Translated(StringView tsql) {
   return translations_.emplace(String(tsql), std::move(translation)).first->second;
 }
 
-StatementResult Session::Execute(StringView tsql, const std::vector<Param>& params) {
+StatementResult Session::Execute(StringView tsql, const std::vector<Param>& params) { return Run(tsql, params, false); }
+
+StatementResult Session::Query(StringView tsql, const std::vector<Param>& params) { return Run(tsql, params, true); }
+
+StatementResult Session::Run(StringView tsql, const std::vector<Param>& params, bool compactRows) {
   {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
@@ -122,7 +126,8 @@ StatementResult Session::Execute(StringView tsql, const std::vector<Param>& para
     } else {
       const std::vector<Value> values = Bind(translation.markers, params);
       try {
-        result = runner_.RunSqlite(translation.sql, values);
+        result =
+            compactRows ? runner_.RunSqliteRows(translation.sql, values) : runner_.RunSqlite(translation.sql, values);
       } catch (const DbError& e) {
         // Conditions the framework classifies keep their text; anything
         // else is shown with the statement that caused it.
@@ -141,7 +146,7 @@ StatementResult Session::Execute(StringView tsql, const std::vector<Param>& para
     throw;
   }
   error_ = 0;
-  rowCount_ = result.hasRows ? static_cast<std::int64_t>(result.rows.rows.size())
+  rowCount_ = result.hasRows ? static_cast<std::int64_t>(result.rows.RowCount())
                              : (result.rowsAffected > 0 ? result.rowsAffected : 0);
   return result;
 }

@@ -30,6 +30,11 @@ class SqliteRunner {
   // ends a transaction on its own after some failures; the session then
   // forgets it too.
   virtual std::optional<bool> SqliteInTransaction() { return std::nullopt; }
+  // As RunSqlite, with the rows of the result set kept compactly when the
+  // runner can (ResultSet::compact).
+  virtual StatementResult RunSqliteRows(StringView sql, const std::vector<Value>& values) {
+    return RunSqlite(sql, values);
+  }
 };
 
 class Session {
@@ -56,6 +61,8 @@ class Session {
   // (without regard to case). Throws DbError; a failure that SQLite reports
   // quotes the statement.
   StatementResult Execute(StringView tsql, const std::vector<Param>& params);
+  // As Execute, with the rows kept compactly when the runner can.
+  StatementResult Query(StringView tsql, const std::vector<Param>& params);
 
   // BEGIN, COMMIT and ROLLBACK with the server's counting: a BEGIN inside a
   // transaction only counts up, a COMMIT then only counts down, a ROLLBACK
@@ -82,6 +89,7 @@ class Session {
   static std::optional<String> LastStatementOf(std::int64_t spid);
 
  private:
+  StatementResult Run(StringView tsql, const std::vector<Param>& params, bool compactRows);
   const Translation& Translated(StringView tsql);
   StatementResult RunCommand(const Command& command);
   std::vector<Value> Bind(const std::vector<String>& markers, const std::vector<Param>& params);

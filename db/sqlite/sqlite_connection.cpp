@@ -12,6 +12,7 @@
 
 #include "db/error.h"
 #include "db/sqlite/sqlite_errors.h"
+#include "db/sqlite/sqlite_rows.h"
 #include "db/sqlite/sqlite_statement_cache.h"
 #include "tools/ascii_case.h"
 
@@ -31,120 +32,6 @@ bool IsMissing(const std::string& file) {
 // Classified by the result code (sqlite_errors.h).
 [[noreturn]] void Fail(sqlite3* db, int rc) {
   throw sqlite::SqliteError(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-}
-
-FieldType DeclaredType(const char* declared) {
-  if (declared == nullptr) return FieldType::kUnknown;
-  std::string base;
-  for (const char* p = declared; *p != '\0' && *p != '('; ++p) {
-    const char c = *p;
-    if (c == ' ' && base.empty()) continue;
-    base += tools::UpperAscii(c);
-  }
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  static const std::pair<const char*, FieldType> kNames[] = {
-      {"INTEGER", FieldType::kInteger},     {"INT", FieldType::kInteger},
-      {"SMALLINT", FieldType::kInteger},    {"TINYINT", FieldType::kInteger},
-      {"BIGINT", FieldType::kInteger},      {"BIT", FieldType::kBoolean},
-      {"BOOLEAN", FieldType::kBoolean},     {"DECIMAL", FieldType::kCurrency},
-      {"NUMERIC", FieldType::kCurrency},    {"MONEY", FieldType::kCurrency},
-      {"SMALLMONEY", FieldType::kCurrency}, {"DATETIME", FieldType::kDateTime},
-      {"DATE", FieldType::kDateTime},       {"SMALLDATETIME", FieldType::kDateTime},
-      {"DATETIME2", FieldType::kDateTime},  {"CHAR", FieldType::kText},
-      {"VARCHAR", FieldType::kText},        {"NCHAR", FieldType::kText},
-      {"NVARCHAR", FieldType::kText},       {"TEXT", FieldType::kText},
-      {"NTEXT", FieldType::kText},          {"FLOAT", FieldType::kFloat},
-      {"REAL", FieldType::kFloat},          {"DOUBLE", FieldType::kFloat},
-      {"BLOB", FieldType::kBlob},           {"IMAGE", FieldType::kBlob},
-      {"VARBINARY", FieldType::kBlob},      {"BINARY", FieldType::kBlob},
-  };
-  for (const auto& [name, type] : kNames)
-    if (base == name) return type;
-  // SQLite's own affinity rules for any other name.
-  if (base.find("INT") != std::string::npos) return FieldType::kInteger;
-  if (base.find("CHAR") != std::string::npos || base.find("CLOB") != std::string::npos ||
-      base.find("TEXT") != std::string::npos)
-    return FieldType::kText;
-  if (base.find("BLOB") != std::string::npos) return FieldType::kBlob;
-  if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
-      base.find("DOUB") != std::string::npos)
-    return FieldType::kFloat;
-  return FieldType::kUnknown;
-}
-
-String ColumnText(sqlite3_stmt* stmt, int i) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  const int bytes = sqlite3_column_bytes(stmt, i);
-  return FromUtf8(std::string_view(text != nullptr ? text : "", static_cast<std::size_t>(bytes)));
-}
-
-std::string ColumnBytes(sqlite3_stmt* stmt, int i) {
-  const void* data = sqlite3_column_blob(stmt, i);
-  const int bytes = sqlite3_column_bytes(stmt, i);
-  return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(bytes)) : std::string();
-}
-
-// Reads a text as the declared type; a text that does not read so stays text.
-template <typename Convert>
-Value FromText(const String& text, Convert convert) {
-  try {
-    return convert(Value::Text(text));
-  } catch (const ConversionError&) {
-    return Value::Text(text);
-  }
-}
-
-Value ColumnValue(sqlite3_stmt* stmt, int i, FieldType declared) {
-  const int storage = sqlite3_column_type(stmt, i);
-  if (storage == SQLITE_NULL) return Value();
-  switch (declared) {
-    case FieldType::kInteger:
-      if (storage == SQLITE_INTEGER) return Value::Integer(sqlite3_column_int64(stmt, i));
-      if (storage == SQLITE_FLOAT) return Value::Float(sqlite3_column_double(stmt, i));
-      if (storage == SQLITE_TEXT)
-        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Integer(v.AsInteger()); });
-      break;
-    case FieldType::kBoolean:
-      if (storage == SQLITE_INTEGER) return Value::Boolean(sqlite3_column_int64(stmt, i) != 0);
-      if (storage == SQLITE_FLOAT) return Value::Boolean(sqlite3_column_double(stmt, i) != 0.0);
-      if (storage == SQLITE_TEXT)
-        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Boolean(v.AsBoolean()); });
-      break;
-    case FieldType::kCurrency:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        const Value number = storage == SQLITE_INTEGER ? Value::Integer(sqlite3_column_int64(stmt, i))
-                                                       : Value::Float(sqlite3_column_double(stmt, i));
-        try {
-          return Value::Currency(number.AsCurrency());
-        } catch (const ConversionError&) {
-          return number;  // beyond Currency's range: the number as it is
-        }
-      }
-      if (storage == SQLITE_TEXT)
-        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Currency(v.AsCurrency()); });
-      break;
-    case FieldType::kDateTime:
-      if (storage == SQLITE_TEXT)
-        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::DateTime(v.AsDateTime()); });
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Value::DateTime(sqlite3_column_double(stmt, i));
-      break;
-    case FieldType::kText:
-      if (storage == SQLITE_FLOAT) return Value::Text(Value::Float(sqlite3_column_double(stmt, i)).AsString());
-      return Value::Text(ColumnText(stmt, i));
-    case FieldType::kFloat:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return Value::Float(sqlite3_column_double(stmt, i));
-      if (storage == SQLITE_TEXT)
-        return FromText(ColumnText(stmt, i), [](const Value& v) { return Value::Float(v.AsFloat()); });
-      break;
-    case FieldType::kBlob: return Value::Blob(ColumnBytes(stmt, i));
-    case FieldType::kUnknown: break;
-  }
-  switch (storage) {
-    case SQLITE_INTEGER: return Value::Integer(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return Value::Float(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: return Value::Text(ColumnText(stmt, i));
-    default: return Value::Blob(ColumnBytes(stmt, i));
-  }
 }
 
 int Bind(sqlite3_stmt* stmt, int index, const Value& value) {
@@ -251,7 +138,9 @@ void SqliteConnection::OpenFile(const ConnectionParams& params, bool create) {
   const std::string file = ToUtf8(*path);
   // A session must never create the hotel's database: an empty one would
   // open fine and fail every query later, far from the cause.
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // A connection is used by one thread at a time (the framework's states
+  // are), so SQLite need not lock it on every call.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -303,6 +192,10 @@ StatementResult SqliteConnection::Execute(StringView sql, const std::vector<Para
   return Session().Execute(sql, params);
 }
 
+StatementResult SqliteConnection::Query(StringView sql, const std::vector<Param>& params) {
+  return Session().Query(sql, params);
+}
+
 std::int64_t SqliteConnection::CallProcedure(StringView name, std::vector<Param>& params) {
   return Session().CallProcedure(name, params);
 }
@@ -318,6 +211,14 @@ std::optional<bool> SqliteConnection::SqliteInTransaction() {
 }
 
 StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Value>& values) {
+  return RunStatements(sql, values, false);
+}
+
+StatementResult SqliteConnection::RunSqliteRows(StringView sql, const std::vector<Value>& values) {
+  return RunStatements(sql, values, true);
+}
+
+StatementResult SqliteConnection::RunStatements(StringView sql, const std::vector<Value>& values, bool compactRows) {
   if (db_ == nullptr) throw DbError("The database connection is not open");
   if (values.size() == 1 && values.front().Type() == FieldType::kInteger && SelectsFirstValue(sql)) {
     // What SQLite gives for it, without compiling and stepping a statement:
@@ -372,14 +273,24 @@ StatementResult SqliteConnection::RunSqlite(StringView sql, const std::vector<Va
       for (int i = 0; i < columns; ++i) {
         const char* name = sqlite3_column_name(stmt.Get(), i);
         rows.columns.push_back(FromUtf8(name != nullptr ? name : ""));
-        declared.push_back(DeclaredType(sqlite3_column_decltype(stmt.Get(), i)));
+        declared.push_back(sqlite::DeclaredType(sqlite3_column_decltype(stmt.Get(), i)));
+      }
+      if (compactRows) {
+        auto compact = std::make_shared<sqlite::SqliteRows>(declared);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.Get())) compact->AddRow(stmt.Get());
+        if (rc != SQLITE_DONE) Fail(db_, rc);
+        rows.types = compact->Types();
+        rows.compact = std::move(compact);
+        result.hasRows = true;
+        result.rows = std::move(rows);
+        continue;
       }
       rows.types = declared;
       for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.Get())) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(columns));
         for (int i = 0; i < columns; ++i)
-          row.push_back(ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
+          row.push_back(sqlite::ColumnValue(stmt.Get(), i, declared[static_cast<std::size_t>(i)]));
         rows.rows.push_back(std::move(row));
       }
       if (rc != SQLITE_DONE) Fail(db_, rc);

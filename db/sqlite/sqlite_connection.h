@@ -52,6 +52,7 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
 
   using Connection::Execute;
   StatementResult Execute(StringView sql, const std::vector<Param>& params) override;
+  StatementResult Query(StringView sql, const std::vector<Param>& params) override;
   std::int64_t CallProcedure(StringView name, std::vector<Param>& params) override;
 
   // SQLite SQL run as it is, without the dialect step: the schema's own
@@ -63,6 +64,8 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
 
  private:
   StatementResult RunSqlite(StringView sql, const std::vector<Value>& values) override;
+  StatementResult RunSqliteRows(StringView sql, const std::vector<Value>& values) override;
+  StatementResult RunStatements(StringView sql, const std::vector<Value>& values, bool compactRows);
   std::optional<bool> SqliteInTransaction() override;
   void OpenFile(const ConnectionParams& params, bool create);
   void RequireOpen() const;
