@@ -114,9 +114,10 @@ void BindAll(const Handle& stmt, std::vector<Binding>& bindings, const CallCheck
     SQLSMALLINT io = SQL_PARAM_INPUT;
     if (b.direction == ParamDirection::kOutput || b.direction == ParamDirection::kResult) io = SQL_PARAM_OUTPUT;
     if (b.direction == ParamDirection::kInputOutput) io = SQL_PARAM_INPUT_OUTPUT;
-    checker.Check(SQLBindParameter(stmt.Get(), static_cast<SQLUSMALLINT>(i + 1), io, b.cType, b.sqlType, b.columnSize,
-                                   b.digits, b.buffer.data(), static_cast<SQLLEN>(b.buffer.size()), &b.indicator),
-                  stmt);
+    checker.Check(
+        Odbc().SQLBindParameter(stmt.Get(), static_cast<SQLUSMALLINT>(i + 1), io, b.cType, b.sqlType, b.columnSize,
+                                b.digits, b.buffer.data(), static_cast<SQLLEN>(b.buffer.size()), &b.indicator),
+        stmt);
   }
 }
 

@@ -59,8 +59,8 @@ Column ColumnOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {
 bool IsSqliteDecimal(const Handle& stmt, SQLUSMALLINT column) {
   String name(64, u'\0');
   SQLSMALLINT bytes = 0;
-  if (!Succeeded(SQLColAttributeW(stmt.Get(), column, SQL_DESC_TYPE_NAME, W(name),
-                                  static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes, nullptr))) {
+  if (!Succeeded(Odbc().SQLColAttributeW(stmt.Get(), column, SQL_DESC_TYPE_NAME, W(name),
+                                         static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes, nullptr))) {
     return false;
   }
   name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(char16_t), name.size() - 1));
@@ -133,7 +133,8 @@ class ColumnFetcher {
   template <typename T>
   bool GetFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& value) const {
     SQLLEN indicator = 0;
-    checker_.Check(SQLGetData(stmt_.Get(), column, cType, &value, static_cast<SQLLEN>(sizeof(T)), &indicator), stmt_);
+    checker_.Check(Odbc().SQLGetData(stmt_.Get(), column, cType, &value, static_cast<SQLLEN>(sizeof(T)), &indicator),
+                   stmt_);
     return indicator != SQL_NULL_DATA;
   }
 
@@ -145,7 +146,7 @@ class ColumnFetcher {
     while (true) {
       SQLLEN indicator = 0;
       const SQLRETURN rc =
-          SQLGetData(stmt_.Get(), column, cType, piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
+          Odbc().SQLGetData(stmt_.Get(), column, cType, piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
       if (rc == SQL_NO_DATA) return true;
       checker_.Check(rc, stmt_);
       if (indicator == SQL_NULL_DATA) return false;
@@ -174,8 +175,8 @@ void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, c
     SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
     SQLULEN size = 0;
     checker.Check(
-        SQLDescribeColW(stmt.Get(), static_cast<SQLUSMALLINT>(i), W(name), static_cast<SQLSMALLINT>(name.size()),
-                        &nameLength, &sqlType, &size, &scale, &nullable),
+        Odbc().SQLDescribeColW(stmt.Get(), static_cast<SQLUSMALLINT>(i), W(name), static_cast<SQLSMALLINT>(name.size()),
+                               &nameLength, &sqlType, &size, &scale, &nullable),
         stmt);
     name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
     Column column = ColumnOf(sqlType, size, scale);
@@ -187,7 +188,7 @@ void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, c
   }
   const ColumnFetcher fetcher(stmt, checker);
   while (true) {
-    const SQLRETURN rc = SQLFetch(stmt.Get());
+    const SQLRETURN rc = Odbc().SQLFetch(stmt.Get());
     if (rc == SQL_NO_DATA) break;
     checker.Check(rc, stmt);
     std::vector<Value> row;

@@ -39,6 +39,7 @@ namespace {
 
 using odbc::Binding;
 using odbc::Handle;
+using odbc::Odbc;
 using odbc::SqliteStatement;
 using odbc::W;
 
@@ -62,7 +63,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     platform::RememberSecret(checker_.Password());
     const bool sqlite = Sqlite();
     Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE, "environment");
-    Check(SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), env);
+    Check(Odbc().SQLSetEnvAttr(env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), env);
     Handle dbc(SQL_HANDLE_DBC, env.Get(), "connection");
     // Without a lock time-out a busy set-up fails at once, and the session
     // then waits without limit.
@@ -76,9 +77,9 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     SQLWCHAR out[1024];
     const auto connect = [&] {
       SQLSMALLINT outLength = 0;
-      const SQLRETURN rc =
-          SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()), out,
-                            static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]), &outLength, SQL_DRIVER_NOPROMPT);
+      const SQLRETURN rc = Odbc().SQLDriverConnectW(dbc.Get(), nullptr, W(text), static_cast<SQLSMALLINT>(text.size()),
+                                                    out, static_cast<SQLSMALLINT>(sizeof out / sizeof out[0]),
+                                                    &outLength, SQL_DRIVER_NOPROMPT);
       std::fill(std::begin(out), std::end(out), SQLWCHAR{0});
       Check(rc, dbc);
     };
@@ -127,10 +128,10 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     }
     if (connected_) {
       if (inTransaction_) {
-        SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), SQL_ROLLBACK);
-        SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        Odbc().SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), SQL_ROLLBACK);
+        Odbc().SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       }
-      SQLDisconnect(dbc_.Get());
+      Odbc().SQLDisconnect(dbc_.Get());
     }
     dbc_.Reset();
     env_.Reset();
@@ -144,11 +145,12 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     RequireOpen();
     if (session_) return Masked([&] { session_->BeginTransaction(level); });
     if (inTransaction_) return;
-    Check(SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_TXN_ISOLATION,
-                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(IsolationValue(level))), 0),
+    Check(Odbc().SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_TXN_ISOLATION,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(IsolationValue(level))), 0),
           dbc_);
-    Check(SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-          dbc_);
+    Check(
+        Odbc().SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        dbc_);
     inTransaction_ = true;
   }
 
@@ -324,17 +326,18 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   void EndTransaction(SQLSMALLINT completion, const char* what) {
     RequireOpen();
     if (!inTransaction_) throw DbError(std::string(what) + " without a transaction");
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), completion);
+    const SQLRETURN rc = Odbc().SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), completion);
     // Back to autocommit whatever the outcome: the transaction is over for
     // the server either way, or the connection is gone.
     inTransaction_ = false;
     if (!odbc::Succeeded(rc)) {
       const std::vector<odbc::Diagnostic> diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_DBC, dbc_.Get());
-      SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      Odbc().SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       checker_.Raise(diagnostics, what);
     }
-    Check(SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
-          dbc_);
+    Check(
+        Odbc().SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+        dbc_);
   }
 
   static const Param* FindParam(const std::vector<Param>& params, StringView name) {
@@ -348,7 +351,8 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   // with columns, the rows affected of the last one without.
   StatementResult Run(const Handle& stmt, const String& text, bool keepRows) {
     StatementResult result;
-    SQLRETURN rc = SQLExecDirectW(stmt.Get(), const_cast<SQLWCHAR*>(W(text)), static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN rc =
+        Odbc().SQLExecDirectW(stmt.Get(), const_cast<SQLWCHAR*>(W(text)), static_cast<SQLINTEGER>(text.size()));
     while (true) {
       if (rc == SQL_NO_DATA) {
         // A searched UPDATE or DELETE that met no row.
@@ -356,7 +360,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
       } else {
         Check(rc, stmt);
         SQLSMALLINT columns = 0;
-        Check(SQLNumResultCols(stmt.Get(), &columns), stmt);
+        Check(Odbc().SQLNumResultCols(stmt.Get(), &columns), stmt);
         if (columns > 0) {
           if (keepRows && !result.hasRows) {
             result.hasRows = true;
@@ -364,10 +368,10 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
           }
         } else {
           SQLLEN count = -1;
-          if (odbc::Succeeded(SQLRowCount(stmt.Get(), &count)) && count >= 0) result.rowsAffected = count;
+          if (odbc::Succeeded(Odbc().SQLRowCount(stmt.Get(), &count)) && count >= 0) result.rowsAffected = count;
         }
       }
-      rc = SQLMoreResults(stmt.Get());
+      rc = Odbc().SQLMoreResults(stmt.Get());
       if (rc == SQL_NO_DATA) break;
     }
     return result;

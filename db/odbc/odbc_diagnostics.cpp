@@ -30,12 +30,12 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     String text(512, u'\0');
     SQLSMALLINT length = 0;
     SQLINTEGER native = 0;
-    SQLRETURN rc = SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text),
-                                  static_cast<SQLSMALLINT>(text.size()), &length);
+    SQLRETURN rc = Odbc().SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text),
+                                         static_cast<SQLSMALLINT>(text.size()), &length);
     if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
       text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-      rc = SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text), static_cast<SQLSMALLINT>(text.size()),
-                          &length);
+      rc = Odbc().SQLGetDiagRecW(type, handle, number, stateBuffer, &native, W(text),
+                                 static_cast<SQLSMALLINT>(text.size()), &length);
     }
     if (!Succeeded(rc)) break;
     for (std::size_t i = 0; i < 5; ++i) state[i] = static_cast<char16_t>(stateBuffer[i]);

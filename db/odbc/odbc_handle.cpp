@@ -7,7 +7,7 @@
 namespace rt::db::odbc {
 
 Handle::Handle(SQLSMALLINT type, SQLHANDLE parent, const char* what) : type_(type) {
-  if (!Succeeded(SQLAllocHandle(type, parent, &handle_))) {
+  if (!Succeeded(Odbc().SQLAllocHandle(type, parent, &handle_))) {
     handle_ = kNoHandle;
     throw DbError(std::string("Cannot allocate an ODBC ") + what + " handle");
   }

@@ -3,14 +3,9 @@
 // around them: whether a call succeeded, and the wide-character view of a
 // String (every call the driver makes is the wide-character one).
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
-
 #include <utility>
 
+#include "db/odbc/odbc_api.h"
 #include "platform/text.h"
 
 namespace rt::db::odbc {
@@ -42,7 +37,7 @@ class Handle {
     return *this;
   }
   void Reset() noexcept {
-    if (handle_ != kNoHandle) SQLFreeHandle(type_, handle_);
+    if (handle_ != kNoHandle) Odbc().SQLFreeHandle(type_, handle_);
     handle_ = kNoHandle;
   }
   SQLHANDLE Get() const { return handle_; }
