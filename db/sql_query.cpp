@@ -9,6 +9,12 @@
 #include "tools/ascii_case.h"
 
 namespace rt::db {
+namespace {
+
+// Field names a query remembers between the rows.
+constexpr std::size_t kKeptLookups = 16;
+
+}  // namespace
 
 const Value& Field::AsValue() const {
   static const Value kNull;
@@ -145,6 +151,7 @@ void SqlQuery::RequireConnection() const {
 
 void SqlQuery::Open() {
   if (active_) return;
+  lookups_.clear();
   RequireConnection();
   StatementResult result = connection_->Query(Text(), params_);
   if (!result.hasRows) throw DbError("The statement returned no result set: " + ToUtf8(Text()));
@@ -157,6 +164,7 @@ void SqlQuery::Close() {
   active_ = false;
   rows_ = ResultSet();
   current_ = 0;
+  lookups_.clear();
 }
 
 void SqlQuery::First() {
@@ -188,8 +196,13 @@ bool SqlQuery::HasField(StringView name) const {
 
 Field SqlQuery::FieldByName(StringView name) const {
   if (active_) {
-    for (std::size_t i = 0; i < rows_.columns.size(); ++i)
-      if (tools::SameText(rows_.columns[i], name)) return Fields(static_cast<int>(i));
+    for (const auto& [asked, column] : lookups_)
+      if (asked == name) return Fields(static_cast<int>(column));
+    for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
+      if (!tools::SameText(rows_.columns[i], name)) continue;
+      if (lookups_.size() < kKeptLookups) lookups_.emplace_back(name, i);
+      return Fields(static_cast<int>(i));
+    }
   }
   throw DbError("Field '" + ToUtf8(name) + "' not found");
 }

@@ -12,8 +12,9 @@ namespace rt::db {
 
 class Field {
  public:
-  Field(String name, FieldType type, const Value* value) : name_(std::move(name)), type_(type), value_(value) {}
-  const String& FieldName() const { return name_; }
+  // The name and the value stay the query's: a field is read while its query is open.
+  Field(const String& name, FieldType type, const Value* value) : name_(&name), type_(type), value_(value) {}
+  const String& FieldName() const { return *name_; }
   FieldType DataType() const { return type_; }
   bool IsNull() const { return value_ == nullptr || value_->IsNull(); }
   const Value& AsValue() const;
@@ -26,7 +27,7 @@ class Field {
 
  private:
   friend class SqlQuery;
-  String name_;
+  const String* name_;
   FieldType type_;
   const Value* value_;  // into the current row; null when there is none
 };
@@ -94,6 +95,9 @@ class SqlQuery {
   bool active_ = false;
   ResultSet rows_;
   std::size_t current_ = 0;
+  // Names asked for since the open, as written, with their columns: a row
+  // loop asks for the same few names on every row.
+  mutable std::vector<std::pair<String, std::size_t>> lookups_;
 };
 
 // The named parameters of a statement text in order of first appearance:

@@ -1,5 +1,7 @@
 #include "export/bookkeeping_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "export/balancing_line.h"
@@ -16,9 +18,7 @@
 namespace rt::exporting::bookkeeping {
 namespace {
 
-using tools::CopyRange;
 using tools::Currency;
-using tools::FillChars;
 
 void WriteRecord(BookKeepingRecord& record, const String& fields) {
   FileArea(record.ExportFileArea()).File().WriteRecord(platform::CurrentEnv().Ansi().Encode(fields));
@@ -31,20 +31,21 @@ String DailyFileName(const String& folder, tools::TDateTime businessDate) {
 }
 
 String FormatPostingRecord(const Posting& posting, Currency& roundedAmount) {
-  const String projectCode = FromAscii(std::to_string(posting.exportProjectCode));
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, posting.exportProjectCode).ptr;
+  const String projectCode(static_cast<const char*>(digits), end);
   roundedAmount = tools::RoundToDecimals(posting.amount, 2);
 
   String line;
   line.reserve(75);
   line += u"21";
-  line += RightAligned(posting.exportAccountNumber, 5, u' ');
-  line += RightAligned(posting.exportDepartmentNumber, 5, u' ');
-  line += projectCode.substr(0, 1);
-  line += RightAligned(CopyRange(projectCode, 2, 6), 5, u' ');
-  line += FillChars(u' ', 5);
-  line += FillChars(u' ', 4);
-  line += LeftAligned(posting.accountText, 30);
-  line += AmountDigits(roundedAmount, 15);
+  AppendRightAligned(line, posting.exportAccountNumber, 5, u' ');
+  AppendRightAligned(line, posting.exportDepartmentNumber, 5, u' ');
+  line += StringView(projectCode).substr(0, 1);
+  AppendRightAligned(line, StringView(projectCode).substr(std::min<std::size_t>(1, projectCode.size()), 5), 5, u' ');
+  line.append(5 + 4, u' ');
+  AppendLeftAligned(line, posting.accountText, 30);
+  AppendAmountDigits(line, roundedAmount, 15);
   line += posting.amount > Currency() ? u'+' : u'-';  // the sign of the amount as given, before rounding
   line += u"HO";
   return line;

@@ -1,5 +1,6 @@
 #include "export/invoice_items.h"
 
+#include <charconv>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,9 +18,6 @@ namespace {
 
 using framework::TExtQuery;
 using tools::Currency;
-using tools::FillChars;
-
-String ZeroFilled(StringView value, int width) { return RightAligned(value, width, u'0'); }
 
 ItemRow ReadRow(const TExtQuery& query) {
   ItemRow row;
@@ -63,16 +61,18 @@ String FormatItemRecord(const ItemRow& row, std::int32_t codeSelector) {
   String line;
   line.reserve(107);
   line += u"RP";
-  line += CustomerCode(codeSelector);
+  line += codeSelector == 1 ? u"620" : u"600";  // CustomerCode
   line += u"29999";
   line += u"1666";
-  line += FillChars(u' ', 4 + 5 + 4 + 3);
-  line += LeftAligned(row.text, 45);
-  line += ZeroFilled(FromAscii(std::to_string(VatCode(row.vatPercent))), 2);
+  line.append(4 + 5 + 4 + 3, u' ');
+  AppendLeftAligned(line, row.text, 45);
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, VatCode(row.vatPercent)).ptr;
+  AppendRightAligned(line, String(static_cast<const char*>(digits), end), 2, u'0');
   line += sign;
-  line += AmountDigits(net, 14);
+  AppendAmountDigits(line, net, 14);
   line += sign;
-  line += ZeroFilled(row.pieces, 14);
+  AppendRightAligned(line, row.pieces, 14, u'0');
   return line;
 }
 

@@ -50,8 +50,11 @@ long double RoundToDecimals(long double value, int decimals) {
   const long double power = PowerOfTen(n);
   const long double up = decimals >= 0 ? power : 1.0L / power;
   const long double down = decimals >= 0 ? 1.0L / power : power;
-  // nearbyint follows the current rounding mode, which is to nearest, ties to even.
-  return std::nearbyint(value * up) * down;
+  // rint follows the current rounding mode, which the scope set to nearest,
+  // ties to even. Unlike nearbyint it does not save and restore the
+  // floating-point environment to hide that it was inexact; the division
+  // and product above are inexact already, under the host's masks.
+  return std::rint(value * up) * down;
 }
 
 Currency RoundToDecimals(Currency value, int decimals) {
