@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -485,6 +487,262 @@ TEST(DayInput, AnExportFolderTooLongOnceAbsoluteIsRejected) {
     EXPECT_THAT(e.Problems()[0], StartsWith("day.json: exportFolder: "));
     EXPECT_THAT(e.Problems()[0], HasSubstr("at most 255"));
   }
+}
+
+// Problems come in a fixed order whatever the order of the members in the
+// file: the day's unknown fields (by name), its own fields, the postings (by
+// index; in each its unknown fields, then its fields), then the invoices.
+TEST(DayInput, ProblemsComeInTheDaysOrderNotTheFiles) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"every kind of field out of order",
+       R"({"postings": [{"amount": "1.123456", "zeta": 1, "exportAccountNumber": 7, "alpha": 2},
+                         7,
+                         {"exportAccountNumber": "3010", "amount": "1"},
+                         {"accountText": "a\tb", "exportProjectCode": "1"}],
+           "invoices": {"a": 1}, "zz": 1, "exportFolder": "", "departmentMode": 300,
+           "controlTotal": true, "businessDate": "2014-02-30", "aa": [1, 2]})",
+       {"day.json: aa: unknown field", "day.json: zz: unknown field",
+        "day.json: businessDate: \"2014-02-30\" is not a day of the calendar",
+        "day.json: controlTotal: true is not an amount (a decimal string such as \"-12.50\" or a number)",
+        "day.json: departmentMode: 300 must be a whole number from 0 to 255",
+        "day.json: exportFolder: \"\" is not a folder name", "day.json: postings[0].alpha: unknown field",
+        "day.json: postings[0].zeta: unknown field", "day.json: postings[0].exportAccountNumber: 7 is not a text",
+        "day.json: postings[0].amount: \"1.123456\" has more than four decimals",
+        "day.json: postings[1]: 7 is not an object", "day.json: postings[3].exportAccountNumber: missing",
+        "day.json: postings[3].exportProjectCode: \"1\" must be a whole number from -2147483648 to 2147483647",
+        "day.json: postings[3].accountText: \"a\\tb\" contains a control character",
+        "day.json: postings[3].amount: missing", "day.json: invoices: {\"a\":1} is not a list"}},
+      {"invoices before missing postings",
+       R"({"invoices": [{"billNumber": "1", "invoiceDate": "2014-11-30", "skipKey": 1.5, "x": 0},
+                        {"billNumber": 1, "headerNumber": 1, "bookingNumber": 1, "paymentDays": 1}],
+           "exportFolder": "out", "controlTotal": "1", "businessDate": "2014-11-30"})",
+       {"day.json: postings: missing", "day.json: invoices[0].x: unknown field",
+        "day.json: invoices[0].billNumber: \"1\" must be a whole number from -2147483648 to 2147483647",
+        "day.json: invoices[0].headerNumber: missing", "day.json: invoices[0].bookingNumber: missing",
+        "day.json: invoices[0].skipKey: 1.5 must be a whole number from -2147483648 to 2147483647",
+        "day.json: invoices[0].paymentDays: missing", "day.json: invoices[1].invoiceDate: missing"}},
+      {"a list that is not one, after the postings' problems",
+       R"({"invoices": "none", "postings": [{"exportAccountNumber": "1"}], "exportFolder": "out",
+           "controlTotal": "1", "businessDate": "2014-11-30"})",
+       {"day.json: postings[0].amount: missing", "day.json: invoices: \"none\" is not a list"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProblemsOf(c.text), c.problems) << c.name;
+  }
+}
+
+// A member named twice counts with its last value, as JSON readers commonly
+// take it; the earlier value is neither read nor reported.
+TEST(DayInput, AMemberNamedTwiceCountsWithItsLastValue) {
+  const std::string rest = R"("businessDate": "2014-11-30", "exportFolder": "out")";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> problems;  // none: the day is read
+    std::int64_t controlTotal;
+    std::vector<std::int64_t> amounts;
+    bool invoices;
+  } cases[] = {
+      {"a bad control total given again",
+       "{" + rest + R"(, "controlTotal": "x", "postings": [], "controlTotal": "1.5"})",
+       {},
+       15'000,
+       {},
+       false},
+      {"a good control total given again badly",
+       "{" + rest + R"(, "controlTotal": "1.5", "postings": [], "controlTotal": "x"})",
+       {"day.json: controlTotal: \"x\" is not a decimal amount (digits with an optional leading '-' and '.')"},
+       0,
+       {},
+       false},
+      {"bad postings given again",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [{"amount": "1.123456"}, 7],
+           "postings": [{"exportAccountNumber": "1", "amount": "1"}, {"exportAccountNumber": "2", "amount": "-2"}]})",
+       {},
+       0,
+       {10'000, -20'000},
+       false},
+      {"good postings given again as no list",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [{"exportAccountNumber": "1", "amount": "1"}],
+           "postings": "none"})",
+       {"day.json: postings: \"none\" is not a list"},
+       0,
+       {},
+       false},
+      {"no list given again as postings",
+       "{" + rest + R"(, "controlTotal": "0", "postings": {"a": [1]},
+           "postings": [{"exportAccountNumber": "1", "amount": "3"}]})",
+       {},
+       0,
+       {30'000},
+       false},
+      {"a posting's fields given twice",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [{"exportAccountNumber": 1, "amount": "x",
+           "exportAccountNumber": "1", "amount": "4"}]})",
+       {},
+       0,
+       {40'000},
+       false},
+      {"invoices given again as no list",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [], "invoices": [], "invoices": {}})",
+       {"day.json: invoices: {} is not a list"},
+       0,
+       {},
+       false},
+      {"bad invoices given again as an empty list",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [], "invoices": [7], "invoices": []})",
+       {},
+       0,
+       {},
+       true},
+      {"an unknown field given twice",
+       "{" + rest + R"(, "controlTotal": "0", "postings": [], "extra": 1, "extra": 2})",
+       {"day.json: extra: unknown field"},
+       0,
+       {},
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProblemsOf(c.text), c.problems) << c.name;
+    if (!c.problems.empty()) continue;
+    const DayInput day = Parse(c.text);
+    EXPECT_EQ(day.controlTotal, c.controlTotal) << c.name;
+    std::vector<std::int64_t> amounts;
+    for (const DayPosting& posting : day.postings) amounts.push_back(posting.amount);
+    EXPECT_EQ(amounts, c.amounts) << c.name;
+    EXPECT_EQ(day.invoices.has_value(), c.invoices) << c.name;
+  }
+}
+
+// A value of the wrong kind is shown as JSON, objects with their members by
+// name, and cut after 60 characters.
+TEST(DayInput, AWrongValueIsShownAsJson) {
+  const struct {
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {R"({"businessDate": "2014-11-30", "controlTotal": "0", "exportFolder": "out", "postings": [
+           {"exportAccountNumber": "1", "amount": "1", "accountText": {"b": [1, 2.5], "a": null, "b": [1, -2]}}]})",
+       R"(day.json: postings[0].accountText: {"a":null,"b":[1,-2]} is not a text)"},
+      {Posting({{"amount", json::array({json::object(), json::array()})}}),
+       R"(day.json: postings[0].amount: [{},[]] is not an amount (a decimal string such as "-12.50" or a number))"},
+      {Day({{"exportFolder", json::array({"0123456789", "0123456789", "0123456789", "0123456789", "0123456789"})}}),
+       R"(day.json: exportFolder: ["0123456789","0123456789","0123456789","0123456789","012345... is not a folder name)"},
+      {Day({{"departmentMode", 1e300}}), "day.json: departmentMode: 1e+300 must be a whole number from 0 to 255"},
+      {Day({{"departmentMode", std::uint64_t{18446744073709551615u}}}),
+       "day.json: departmentMode: 18446744073709551615 must be a whole number from 0 to 255"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProblemsOf(c.text), std::vector<std::string>{c.problem}) << c.text;
+  }
+}
+
+// What the JSON reader itself refuses is its message alone, with the file's
+// name, even where the part read so far has problems of its own.
+TEST(DayInput, BrokenJsonIsTheReadersMessageAlone) {
+  const std::string broken[] = {
+      "",
+      "   \n ",
+      R"({"businessDate": "2014-11-30",)",
+      "[1, 2",
+      R"("x" 1)",
+      R"({"controlTotal": "x", "postings": [7, {"amount": "1.123456"}], "extra": 1,})",
+      R"({"postings": [{"exportAccountNumber": "1", "amount": "1"}] "x": 1})",
+      R"({"controlTotal": 1e400})",
+      "{\"accountText\": \"\xFF\"}",
+      R"({"a": 1} {"b": 2})",
+      R"({"businessDate": "2014-11-30", "controlTotal": "0", "exportFolder": "out", "postings": []} x)",
+  };
+  for (const std::string& text : broken) {
+    std::string expected;
+    try {
+      [[maybe_unused]] const json accepted = json::parse(text);
+    } catch (const json::exception& e) {
+      const std::string what = e.what();
+      expected = "day.json: " + what.substr(what.find("] ") + 2);
+    }
+    ASSERT_FALSE(expected.empty()) << text;
+    EXPECT_EQ(ProblemsOf(text), std::vector<std::string>{expected}) << text;
+  }
+}
+
+// The file is read as it streams in; it must read exactly as its bytes do.
+TEST(DayInput, AFileReadsAsItsBytes) {
+  rt::platform::testing::TempFolder temp;
+  const std::string file = temp.Join("day.json");
+  const std::filesystem::path base = std::filesystem::path(file).parent_path();
+  const std::string texts[] = {
+      Day(),
+      Invoice({{"namePart1", "Bj\u00f6rn"}, {"codeSelector", 1}}),
+      "\xEF\xBB\xBF" + Day({{"departmentMode", 3}}),
+      R"({"postings": [{"amount": "1.123456"}, 7], "extra": 1, "controlTotal": "x"})",
+      "[1, 2]",
+      "",
+      R"({"businessDate": "2014-11-30",)",
+      R"({"a": 1} x)",
+  };
+  for (const std::string& text : texts) {
+    rt::platform::testing::WriteBytes(file, text);
+    std::vector<std::string> fromBytes, fromFile;
+    std::optional<DayInput> parsed, loaded;
+    try {
+      parsed = ParseDayInput(text, file, base, Windows1252());
+    } catch (const DayInputError& e) {
+      fromBytes = e.Problems();
+    }
+    try {
+      loaded = LoadDayInput(file, Windows1252());
+    } catch (const DayInputError& e) {
+      fromFile = e.Problems();
+    }
+    EXPECT_EQ(fromFile, fromBytes) << text;
+    ASSERT_EQ(loaded.has_value(), parsed.has_value()) << text;
+    if (!loaded) continue;
+    EXPECT_EQ(loaded->businessDate, parsed->businessDate) << text;
+    EXPECT_EQ(loaded->departmentMode, parsed->departmentMode) << text;
+    EXPECT_EQ(loaded->exportFolder, parsed->exportFolder) << text;
+    ASSERT_EQ(loaded->postings.size(), parsed->postings.size()) << text;
+    for (std::size_t i = 0; i < loaded->postings.size(); ++i) {
+      EXPECT_EQ(loaded->postings[i].exportAccountNumber, parsed->postings[i].exportAccountNumber) << text;
+      EXPECT_EQ(loaded->postings[i].amount, parsed->postings[i].amount) << text;
+    }
+    ASSERT_EQ(loaded->invoices.has_value(), parsed->invoices.has_value()) << text;
+    if (!loaded->invoices) continue;
+    ASSERT_EQ(loaded->invoices->size(), parsed->invoices->size()) << text;
+    for (std::size_t i = 0; i < loaded->invoices->size(); ++i) {
+      EXPECT_EQ((*loaded->invoices)[i].namePart1, (*parsed->invoices)[i].namePart1) << text;
+      EXPECT_EQ((*loaded->invoices)[i].codeSelector, (*parsed->invoices)[i].codeSelector) << text;
+    }
+  }
+}
+
+TEST(DayInput, ALargeDayKeepsEveryPostingInOrder) {
+  constexpr int kPostings = 20'000;
+  json postings = json::array();
+  for (int i = 0; i < kPostings; ++i) {
+    postings.push_back({{"exportAccountNumber", std::to_string(3000 + i % 997)},
+                        {"exportProjectCode", i - kPostings / 2},
+                        {"accountText", "Konto " + std::to_string(i)},
+                        {"amount", FormatAmount(std::int64_t{i} * 37 - 5'000)}});
+  }
+  const DayInput day = Parse(Day({{"postings", postings}}));
+  ASSERT_EQ(day.postings.size(), static_cast<std::size_t>(kPostings));
+  for (int i = 0; i < kPostings; ++i) {
+    const DayPosting& posting = day.postings[static_cast<std::size_t>(i)];
+    ASSERT_EQ(posting.exportAccountNumber, std::to_string(3000 + i % 997)) << i;
+    ASSERT_EQ(posting.exportProjectCode, i - kPostings / 2) << i;
+    ASSERT_EQ(posting.accountText, "Konto " + std::to_string(i)) << i;
+    ASSERT_EQ(posting.amount, std::int64_t{i} * 37 - 5'000) << i;
+  }
+
+  // A problem far down the list names its index.
+  postings[12'345]["amount"] = "1.123456";
+  EXPECT_EQ(ProblemsOf(Day({{"postings", postings}})),
+            std::vector<std::string>{"day.json: postings[12345].amount: \"1.123456\" has more than four decimals"});
 }
 
 }  // namespace
