@@ -152,6 +152,8 @@ TPSQLConnection::~TPSQLConnection() {
 
 db::Connection& TPSQLConnection::EnsureConnection() {
   if (injected_) return *connection_;
+  // An open connection stays whatever the parameters now name.
+  if (connection_ != nullptr && connection_->Connected()) return *connection_;
   String driver = params_.Value(kParamDriver);
   if (driver.empty()) driver = kDefaultDriver;
   if (connection_ != nullptr && !connection_->Connected() && !AnsiSameText(connection_->DriverName(), driver)) {
