@@ -14,12 +14,26 @@
 namespace rt::db::odbc {
 
 // Every entry point the driver calls; each is a member of OdbcApi under its own name.
-#define RT_ODBC_ENTRY_POINTS(X)                                                                                \
-  X(SQLAllocHandle)                                                                                            \
-  X(SQLBindParameter)                                                                                          \
-  X(SQLColAttributeW) X(SQLDescribeColW) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLEndTran) X(SQLExecDirectW) \
-      X(SQLFetch) X(SQLFreeHandle) X(SQLGetData) X(SQLGetDiagRecW) X(SQLMoreResults) X(SQLNumResultCols)       \
-          X(SQLRowCount) X(SQLSetConnectAttrW) X(SQLSetEnvAttr)
+// clang-format off
+#define RT_ODBC_ENTRY_POINTS(X) \
+  X(SQLAllocHandle) \
+  X(SQLBindParameter) \
+  X(SQLColAttributeW) \
+  X(SQLDescribeColW) \
+  X(SQLDisconnect) \
+  X(SQLDriverConnectW) \
+  X(SQLEndTran) \
+  X(SQLExecDirectW) \
+  X(SQLFetch) \
+  X(SQLFreeHandle) \
+  X(SQLGetData) \
+  X(SQLGetDiagRecW) \
+  X(SQLMoreResults) \
+  X(SQLNumResultCols) \
+  X(SQLRowCount) \
+  X(SQLSetConnectAttrW) \
+  X(SQLSetEnvAttr)
+// clang-format on
 
 struct OdbcApi {
 #define RT_ODBC_ENTRY_POINTER(name) decltype(&::name) name = nullptr;
