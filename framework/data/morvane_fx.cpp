@@ -1,6 +1,8 @@
 #include "framework/data/morvane_fx.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "framework/data/morvane_schema.h"
@@ -8,7 +10,12 @@
 
 namespace rt::framework {
 namespace {
-TMorvaneDef* g_morvaneDef = nullptr;
+// Built at the first use after the unit started, not when it starts: the
+// 317 definitions (and freeing them) were most of what the units' start-up
+// and ending cost, and the export's calls never read them.
+std::mutex g_morvaneDefMutex;
+bool g_morvaneFXStarted = false;  // under the mutex
+std::atomic<TMorvaneDef*> g_morvaneDef{nullptr};
 
 // The body of every definition's constructor, kept out of line: 317 inlined
 // copies would only make this unit slow to compile.
@@ -47,19 +54,34 @@ TMorvaneDef::TMorvaneDef() {
 TMorvaneDef::~TMorvaneDef() = default;
 
 const TMorvaneDef& MorvaneDef() {
-  if (g_morvaneDef == nullptr) {
+  if (const TMorvaneDef* def = g_morvaneDef.load(std::memory_order_acquire)) return *def;
+  const std::lock_guard<std::mutex> lock(g_morvaneDefMutex);
+  if (!g_morvaneFXStarted) {
     throw EMorvaneException(u"TMorvaneDef", u"MorvaneDef",
                             u"The table definitions are not built: unit MorvaneFX has not started");
   }
-  return *g_morvaneDef;
+  TMorvaneDef* def = g_morvaneDef.load(std::memory_order_relaxed);
+  if (def == nullptr) {
+    def = new TMorvaneDef();
+    g_morvaneDef.store(def, std::memory_order_release);
+  }
+  return *def;
 }
 
-bool MorvaneDefAvailable() { return g_morvaneDef != nullptr; }
+bool MorvaneDefAvailable() {
+  const std::lock_guard<std::mutex> lock(g_morvaneDefMutex);
+  return g_morvaneFXStarted;
+}
 
 void TMorvaneFXUnitController::Initialization() {
-  if (g_morvaneDef == nullptr) g_morvaneDef = new TMorvaneDef();
+  const std::lock_guard<std::mutex> lock(g_morvaneDefMutex);
+  g_morvaneFXStarted = true;
 }
 
-void TMorvaneFXUnitController::Finalization() { delete std::exchange(g_morvaneDef, nullptr); }
+void TMorvaneFXUnitController::Finalization() {
+  const std::lock_guard<std::mutex> lock(g_morvaneDefMutex);
+  g_morvaneFXStarted = false;
+  delete g_morvaneDef.exchange(nullptr, std::memory_order_acq_rel);
+}
 
 }  // namespace rt::framework

@@ -49,16 +49,16 @@ class TMorvaneDef final : public TDatabaseDef {
 #include "schema/hotel_schema_undef.inc"
 };
 
-// The single database definition, built when the unit starts and freed when
-// it ends; read-only in between, so any thread may read it. Fails with
-// EMorvaneException while the unit is not started.
+// The single database definition, built at its first use after the unit
+// started and freed when the unit ends; read-only in between, so any thread
+// may read it. Fails with EMorvaneException while the unit is not started.
 const TMorvaneDef& MorvaneDef();
-// Whether the unit has built the definition.
+// Whether the unit is started, so that MorvaneDef is there to be had.
 bool MorvaneDefAvailable();
 
 class TMorvaneFXUnitController {
  public:
-  // Builds MorvaneDef (once; a second start keeps it).
+  // Makes MorvaneDef available (once; a second start keeps what was built).
   static void Initialization();
   // Frees MorvaneDef.
   static void Finalization();
