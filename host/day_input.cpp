@@ -1,17 +1,21 @@
 #include "host/day_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <ios>
+#include <iterator>
 #include <limits>
-#include <sstream>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_value_builder.h"
 #include "platform/text.h"
 #include "tools/currency_text.h"
 
@@ -339,6 +343,261 @@ std::string WithoutJsonPrefix(std::string message) {
   return message;
 }
 
+// The day file as it streams in. Each posting and invoice is read and
+// checked on its own and kept only as a DayPosting or DayInvoice; the day's
+// other members are small and kept whole until the day's object closes.
+// Problems come in the order the checks give them for the whole file (the
+// day's unknown fields and own fields, the postings, the invoices), whatever
+// the order of the members in the file, and a member named twice counts with
+// its last value, as json::parse takes it.
+class DayFileReader {
+ public:
+  DayFileReader(const std::string& source, const rt::platform::AnsiCodec& codec)
+      : dayCheck_(source, codec), postingsCheck_(source, codec), invoicesCheck_(source, codec) {}
+
+  // nlohmann::json's SAX events.
+  bool null() {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.null(); });
+  }
+  bool boolean(bool value) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.boolean(value); });
+  }
+  bool number_integer(json::number_integer_t value) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.number_integer(value); });
+  }
+  bool number_unsigned(json::number_unsigned_t value) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.number_unsigned(value); });
+  }
+  bool number_float(json::number_float_t value, const json::string_t& text) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.number_float(value, text); });
+  }
+  bool string(json::string_t& value) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.string(value); });
+  }
+  bool binary(json::binary_t& value) {
+    return Value(Opens::kNothing, [&](JsonValueBuilder& b) { b.binary(value); });
+  }
+  bool start_object(std::size_t size) {
+    return Value(Opens::kObject, [&](JsonValueBuilder& b) { b.start_object(size); });
+  }
+  bool start_array(std::size_t size) {
+    return Value(Opens::kArray, [&](JsonValueBuilder& b) { b.start_array(size); });
+  }
+  bool key(json::string_t& name);
+  bool end_object() {
+    return End([](JsonValueBuilder& b) { b.end_object(); });
+  }
+  bool end_array() {
+    return End([](JsonValueBuilder& b) { b.end_array(); });
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const json::exception& error) {
+    error_ = WithoutJsonPrefix(error.what());
+    return false;
+  }
+
+  // Why the reader stopped.
+  const std::string& Error() const { return error_; }
+  // Once the whole file has been read: the day, or DayInputError with every
+  // problem.
+  DayInput Finish(const fs::path& baseFolder);
+
+ private:
+  enum class Opens { kNothing, kObject, kArray };
+  // Where the next value belongs.
+  enum class At { kStart, kDay, kList, kNotADay, kEnd };
+  enum class List { kNone, kPostings, kInvoices };
+  enum class ListState { kMissing, kList, kNotAList };
+
+  template <typename Feed>
+  bool Value(Opens opens, Feed feed);
+  template <typename Feed>
+  bool End(Feed feed);
+  template <typename Feed>
+  void Build(Feed feed) {
+    feed(builder_);
+    if (builder_.Complete()) Take(builder_.Take());
+  }
+  void Take(json value);
+  void StartList(List list);
+  void NotAList(List list);
+  void ListProblems(List list, ListState state, const char* name, bool required);
+
+  Checker dayCheck_, postingsCheck_, invoicesCheck_;
+  DayInput input_;
+  At at_ = At::kStart;
+  int skipped_ = 0;  // open containers of a value nobody reads
+  JsonValueBuilder builder_;
+  std::string key_;             // the day's member being read
+  List keyList_ = List::kNone;  // the list it names, if any
+  bool unknown_ = false;        // a field the day does not have
+  List list_ = List::kNone;     // the list whose elements are being read
+  std::size_t index_ = 0;
+  json members_ = json::object();        // the day's own fields, and a list that is not one
+  std::set<std::string> unknownFields_;  // by name, as a JSON object holds them
+  ListState postings_ = ListState::kMissing, invoices_ = ListState::kMissing;
+  std::string error_;
+};
+
+bool DayFileReader::key(json::string_t& name) {
+  if (skipped_ > 0) return true;
+  if (builder_.Building()) return builder_.key(name);
+  // A member of the day.
+  constexpr std::string_view kOwnFields[] = {"businessDate", "controlTotal", "departmentMode", "exportFolder"};
+  keyList_ = name == "postings" ? List::kPostings : name == "invoices" ? List::kInvoices : List::kNone;
+  unknown_ =
+      keyList_ == List::kNone && std::find(std::begin(kOwnFields), std::end(kOwnFields), name) == std::end(kOwnFields);
+  if (unknown_) unknownFields_.insert(name);
+  key_ = std::move(name);
+  return true;
+}
+
+template <typename Feed>
+bool DayFileReader::Value(Opens opens, Feed feed) {
+  if (skipped_ > 0) {
+    if (opens != Opens::kNothing) ++skipped_;
+    return true;
+  }
+  if (builder_.Building()) {
+    Build(feed);
+    return true;
+  }
+  switch (at_) {
+    case At::kStart:
+      if (opens == Opens::kObject) {
+        at_ = At::kDay;
+      } else {
+        // Still read to its end: a syntax error further on is the file's
+        // problem rather than this.
+        at_ = At::kNotADay;
+        if (opens != Opens::kNothing) skipped_ = 1;
+      }
+      return true;
+    case At::kDay:
+      if (unknown_) {
+        // Only its name is reported.
+        if (opens != Opens::kNothing) skipped_ = 1;
+        return true;
+      }
+      if (keyList_ != List::kNone) {
+        if (opens == Opens::kArray) {
+          StartList(keyList_);
+          return true;
+        }
+        NotAList(keyList_);
+      }
+      Build(feed);
+      return true;
+    case At::kList: Build(feed); return true;
+    case At::kNotADay:
+    case At::kEnd: return true;
+  }
+  return true;
+}
+
+template <typename Feed>
+bool DayFileReader::End(Feed feed) {
+  if (skipped_ > 0) {
+    --skipped_;
+  } else if (builder_.Building()) {
+    Build(feed);
+  } else if (at_ == At::kList) {
+    at_ = At::kDay;
+    list_ = List::kNone;
+  } else if (at_ == At::kDay) {
+    at_ = At::kEnd;
+  }
+  return true;
+}
+
+void DayFileReader::Take(json value) {
+  if (at_ == At::kDay) {
+    members_[key_] = std::move(value);
+  } else if (list_ == List::kPostings) {
+    ReadPosting(postingsCheck_, value, "postings[" + std::to_string(index_++) + "]", input_);
+  } else {
+    ReadInvoice(invoicesCheck_, value, "invoices[" + std::to_string(index_++) + "]", input_);
+  }
+}
+
+// A list named again starts over.
+void DayFileReader::StartList(List list) {
+  at_ = At::kList;
+  list_ = list;
+  index_ = 0;
+  if (list == List::kPostings) {
+    postings_ = ListState::kList;
+    postingsCheck_.Problems().clear();
+    input_.postings.clear();
+  } else {
+    invoices_ = ListState::kList;
+    invoicesCheck_.Problems().clear();
+    input_.invoices.emplace();
+  }
+}
+
+void DayFileReader::NotAList(List list) {
+  if (list == List::kPostings) {
+    postings_ = ListState::kNotAList;
+    postingsCheck_.Problems().clear();
+    input_.postings.clear();
+  } else {
+    invoices_ = ListState::kNotAList;
+    invoicesCheck_.Problems().clear();
+    input_.invoices.reset();
+  }
+}
+
+void DayFileReader::ListProblems(List list, ListState state, const char* name, bool required) {
+  std::vector<std::string>& problems = dayCheck_.Problems();
+  switch (state) {
+    case ListState::kMissing:
+      if (required) dayCheck_.Problem(name, "missing");
+      break;
+    case ListState::kNotAList: dayCheck_.Problem(name, Shown(members_[name]) + " is not a list"); break;
+    case ListState::kList: {
+      std::vector<std::string>& own = (list == List::kPostings ? postingsCheck_ : invoicesCheck_).Problems();
+      problems.insert(problems.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+      own.clear();
+      break;
+    }
+  }
+}
+
+DayInput DayFileReader::Finish(const fs::path& baseFolder) {
+  Checker& check = dayCheck_;
+  if (at_ != At::kEnd) {
+    check.Problem("top level", "is not an object with the day's fields");
+    throw DayInputError(std::move(check.Problems()));
+  }
+  for (const std::string& name : unknownFields_) check.Problem(name, "unknown field");
+  ReadBusinessDate(check, members_, input_);
+  if (const json* v = check.Member(members_, "", "controlTotal", true)) {
+    if (auto amount = check.Amount(*v, "controlTotal")) input_.controlTotal = *amount;
+  }
+  if (const json* v = check.Member(members_, "", "departmentMode", false)) {
+    if (auto mode = check.Integer(*v, "departmentMode", 0, 255)) {
+      input_.departmentMode = static_cast<std::uint8_t>(*mode);
+    }
+  }
+  ReadExportFolder(check, members_, baseFolder.is_absolute() ? baseFolder : fs::absolute(baseFolder), input_);
+  ListProblems(List::kPostings, postings_, "postings", true);
+  ListProblems(List::kInvoices, invoices_, "invoices", false);
+  if (!check.Problems().empty()) throw DayInputError(std::move(check.Problems()));
+  return std::move(input_);
+}
+
+// Reads a day file from `input` (text or a stream), one event at a time.
+template <typename Input>
+DayInput ReadDay(Input&& input, const std::string& sourceName, const fs::path& baseFolder,
+                 const rt::platform::AnsiCodec& codec) {
+  DayFileReader reader(sourceName, codec);
+  if (!json::sax_parse(std::forward<Input>(input), &reader)) {
+    // Syntax errors, and numbers beyond a double ("1e400") as well.
+    throw DayInputError({sourceName + ": " + reader.Error()});
+  }
+  return reader.Finish(baseFolder);
+}
+
 }  // namespace
 
 DayInputError::DayInputError(std::vector<std::string> problems)
@@ -346,55 +605,7 @@ DayInputError::DayInputError(std::vector<std::string> problems)
 
 DayInput ParseDayInput(std::string_view text, const std::string& sourceName, const fs::path& baseFolder,
                        const rt::platform::AnsiCodec& codec) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    // Syntax errors, and numbers beyond a double ("1e400") as well.
-    throw DayInputError({sourceName + ": " + WithoutJsonPrefix(e.what())});
-  }
-
-  Checker check(sourceName, codec);
-  if (!root.is_object()) {
-    check.Problem("top level", "is not an object with the day's fields");
-    throw DayInputError(std::move(check.Problems()));
-  }
-  check.CheckFields(root, "",
-                    {"businessDate", "controlTotal", "departmentMode", "exportFolder", "postings", "invoices"});
-
-  DayInput input;
-  ReadBusinessDate(check, root, input);
-  if (const json* v = check.Member(root, "", "controlTotal", true)) {
-    if (auto amount = check.Amount(*v, "controlTotal")) input.controlTotal = *amount;
-  }
-  if (const json* v = check.Member(root, "", "departmentMode", false)) {
-    if (auto mode = check.Integer(*v, "departmentMode", 0, 255)) {
-      input.departmentMode = static_cast<std::uint8_t>(*mode);
-    }
-  }
-  ReadExportFolder(check, root, baseFolder.is_absolute() ? baseFolder : fs::absolute(baseFolder), input);
-  if (const json* v = check.Member(root, "", "postings", true)) {
-    if (!v->is_array()) {
-      check.Problem("postings", Shown(*v) + " is not a list");
-    } else {
-      for (std::size_t i = 0; i < v->size(); ++i) {
-        ReadPosting(check, (*v)[i], "postings[" + std::to_string(i) + "]", input);
-      }
-    }
-  }
-  if (const json* v = check.Member(root, "", "invoices", false)) {
-    if (!v->is_array()) {
-      check.Problem("invoices", Shown(*v) + " is not a list");
-    } else {
-      input.invoices.emplace();
-      for (std::size_t i = 0; i < v->size(); ++i) {
-        ReadInvoice(check, (*v)[i], "invoices[" + std::to_string(i) + "]", input);
-      }
-    }
-  }
-
-  if (!check.Problems().empty()) throw DayInputError(std::move(check.Problems()));
-  return input;
+  return ReadDay(text, sourceName, baseFolder, codec);
 }
 
 DayInput LoadDayInput(const fs::path& file, const rt::platform::AnsiCodec& codec) {
@@ -403,15 +614,17 @@ DayInput LoadDayInput(const fs::path& file, const rt::platform::AnsiCodec& codec
   if (!fs::is_regular_file(file, status)) {
     throw DayInputError({sourceName + (fs::exists(file, status) ? ": is not a file" : ": no such file")});
   }
+  // Read as it streams in: a large night's file is never held whole.
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    throw DayInputError({sourceName + ": cannot be read: " + std::strerror(errno)});
-  }
+  if (!in) throw DayInputError({sourceName + ": cannot be read: " + std::strerror(errno)});
   std::error_code error;
   const fs::path absolute = fs::absolute(file, error);
-  return ParseDayInput(text.str(), sourceName, (error ? file : absolute).parent_path(), codec);
+  try {
+    return ReadDay(in, sourceName, (error ? file : absolute).parent_path(), codec);
+  } catch (const std::ios_base::failure& e) {
+    // The file's buffer throws when the system fails a read part-way.
+    throw DayInputError({sourceName + ": cannot be read: " + e.code().message()});
+  }
 }
 
 std::optional<std::int64_t> ParseDecimalAmount(std::string_view text, std::string* problem) {

@@ -3,7 +3,9 @@
 
 #include "host/day_input.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -744,6 +746,21 @@ TEST(DayInput, ALargeDayKeepsEveryPostingInOrder) {
   EXPECT_EQ(ProblemsOf(Day({{"postings", postings}})),
             std::vector<std::string>{"day.json: postings[12345].amount: \"1.123456\" has more than four decimals"});
 }
+
+#ifdef __linux__
+// A read the system fails part-way is the file's problem, with the system's
+// reason, not a syntax error at wherever the reading stopped. The process's
+// own memory is a file whose first read fails: nothing is mapped at 0.
+TEST(DayInput, AReadTheSystemFailsIsNamed) {
+  try {
+    LoadDayInput("/proc/self/mem", Windows1252());
+    ADD_FAILURE() << "accepted";
+  } catch (const DayInputError& e) {
+    EXPECT_EQ(e.Problems(),
+              std::vector<std::string>{"/proc/self/mem: cannot be read: " + std::string(std::strerror(EIO))});
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace rt::host
