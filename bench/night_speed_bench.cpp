@@ -127,7 +127,7 @@ RowReport TimeReport(const std::string& name, const Series& s, const char* unit,
   r.row = name;
   r.library = WallCpu(s.LibraryWall() * scale, s.LibraryCpu() * scale, unit);
   r.minimal = WallCpu(s.MinimalWall() * scale, s.MinimalCpu() * scale, unit);
-  r.ratio = RatioPair(s.LibraryWall() / s.MinimalWall(), s.LibraryCpu() / s.MinimalCpu());
+  r.ratio = RatioPair(s.WallRatio(), s.CpuRatio());
   return r;
 }
 
@@ -261,7 +261,7 @@ int RunBench(const Options& o) {
                                      o.runs, libraryFolder, minimalFolder);
         RowReport r = TimeReport("1 Postings", s, "ms", 1);
         r.goal = "wall, CPU <= " + Ratio(kPostingsGoal);
-        r.met = s.LibraryWall() / s.MinimalWall() <= kPostingsGoal && s.LibraryCpu() / s.MinimalCpu() <= kPostingsGoal;
+        r.met = s.WallRatio() <= kPostingsGoal && s.CpuRatio() <= kPostingsGoal;
         reports[1] = r;
       }
       if (Wanted(o, {2})) {
@@ -279,7 +279,7 @@ int RunBench(const Options& o) {
                                      o.runs, libraryFolder, minimalFolder);
         RowReport r = TimeReport("2 Whole night", s, "ms", 1);
         r.goal = "CPU <= " + Ratio(kNightGoal);
-        r.met = s.LibraryCpu() / s.MinimalCpu() <= kNightGoal;
+        r.met = s.CpuRatio() <= kNightGoal;
         reports[2] = r;
       }
       if (Wanted(o, {3})) {
@@ -288,7 +288,7 @@ int RunBench(const Options& o) {
                         libraryFolder, minimalFolder);
         RowReport r = TimeReport("3 Invoices alone", s, "ms", 1);
         r.goal = "CPU <= " + Ratio(kNightGoal);
-        r.met = s.LibraryCpu() / s.MinimalCpu() <= kNightGoal;
+        r.met = s.CpuRatio() <= kNightGoal;
         reports[3] = r;
       }
     }
@@ -304,7 +304,7 @@ int RunBench(const Options& o) {
       r.library += " a pair";
       r.minimal += " BEGIN, COMMIT";
       r.goal = "wall, CPU <= " + Ratio(kStateGoal);
-      r.met = s.LibraryWall() / s.MinimalWall() <= kStateGoal && s.LibraryCpu() / s.MinimalCpu() <= kStateGoal;
+      r.met = s.WallRatio() <= kStateGoal && s.CpuRatio() <= kStateGoal;
       reports[5] = r;
     }
 
@@ -322,7 +322,8 @@ int RunBench(const Options& o) {
   std::vector<RowReport> table;
   for (const auto& [row, report] : reports) table.push_back(report);
   std::cout << "\nMedians of " << o.runs << " runs a side (load average " << LoadAverage()
-            << "); times are wall / CPU, ratios library / minimal:\n";
+            << "); times are wall / CPU; a ratio is the median of each library run over the minimal run beside "
+               "it (row 4: the counts', row 6: the medians'):\n";
   PrintTable(std::cout, table);
   std::string compared;
   for (const int row : {1, 2, 3, 6}) {

@@ -42,6 +42,22 @@ double Series::LibraryCpu() const { return Median(Cpu(library)); }
 double Series::MinimalWall() const { return Median(Wall(minimal)); }
 double Series::MinimalCpu() const { return Median(Cpu(minimal)); }
 
+double Series::WallRatio() const {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < library.size() && i < minimal.size(); ++i) {
+    ratios.push_back(library[i].wallSeconds / minimal[i].wallSeconds);
+  }
+  return Median(ratios);
+}
+
+double Series::CpuRatio() const {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < library.size() && i < minimal.size(); ++i) {
+    ratios.push_back(library[i].cpuSeconds / minimal[i].cpuSeconds);
+  }
+  return Median(ratios);
+}
+
 Series RunInterleaved(int runs, const std::string& label, const std::function<void()>& library,
                       const std::function<void()>& minimal, std::ostream& progress) {
   Series series;

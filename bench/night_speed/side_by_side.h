@@ -20,10 +20,16 @@ Timing Measure(const std::function<void()>& work);
 
 struct Series {
   std::vector<Timing> library, minimal;
+  // Medians of each side's runs.
   double LibraryWall() const;
   double LibraryCpu() const;
   double MinimalWall() const;
   double MinimalCpu() const;
+  // The median of each library run over the minimal run beside it: the two
+  // of a pair saw much the same load from the rest of the machine, which
+  // the ratio of the two medians would not cancel.
+  double WallRatio() const;
+  double CpuRatio() const;
 };
 
 // `runs` runs of each side, interleaved; a line per run on `progress`,
