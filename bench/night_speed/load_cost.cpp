@@ -112,7 +112,7 @@ LoadCount CountLoad(const fs::path& valgrind, const fs::path& self, const fs::pa
   const fs::path output = folder / ("load." + tag + ".out");
   const night_audit::Measure m = night_audit::RunChild(
       {valgrind.string(), "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out.string(),
-       self.string(), "load", "--library", library.string()},
+       (self.parent_path() / "night_speed_load_host").string(), library.string()},
       folder, output);
   if (!night_audit::Succeeded(m)) {
     count.failure = "the load child failed (" + night_audit::Describe(m) + "):\n" + Tail(output);

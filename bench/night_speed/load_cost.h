@@ -30,8 +30,10 @@ struct LoadCount {
   std::string failure;  // why there is no count
 };
 
-// Runs the load child for `library` under callgrind in `folder`; its output
-// and callgrind's file are kept there under `tag`.
+// Runs the C load host beside this program (night_speed_load_host, which
+// does what LoadChild does, from a host without the C++ runtime) for
+// `library` under callgrind in `folder`; its output and callgrind's file are
+// kept there under `tag`.
 LoadCount CountLoad(const std::filesystem::path& valgrind, const std::filesystem::path& self,
                     const std::filesystem::path& library, const std::filesystem::path& folder, const std::string& tag);
 
