@@ -7,10 +7,11 @@
 // through the dialect step and its session, as in the embedded driver; the
 // connection then only runs the SQLite text it is handed.
 //
-// The parts it is made of: the handles (odbc_handle.h), the diagnostics and
-// the errors they make (odbc_diagnostics.h), parameter binding
-// (odbc_binding.h), column reading (odbc_columns.h), and for the SQLite ODBC
-// driver the statements of a SQLite text (odbc_sqlite_statements.h).
+// The parts it is made of: the driver manager's entry points (odbc_api.h,
+// loaded at the first connect on Linux), the handles (odbc_handle.h), the
+// diagnostics and the errors they make (odbc_diagnostics.h), parameter
+// binding (odbc_binding.h), column reading (odbc_columns.h), and for the
+// SQLite ODBC driver the statements of a SQLite text (odbc_sqlite_statements.h).
 
 #include "db/odbc/odbc_connection.h"
 
