@@ -51,13 +51,13 @@
 #include "bench/night_speed/connection_setup.h"
 #include "bench/night_speed/library_night.h"
 #include "bench/night_speed/load_cost.h"
-#include "bench/night_speed/loaded_library.h"
 #include "bench/night_speed/minimal_night.h"
 #include "bench/night_speed/night_check.h"
 #include "bench/night_speed/peak_memory.h"
 #include "bench/night_speed/report_table.h"
 #include "bench/night_speed/side_by_side.h"
 #include "bench/night_speed/state_cost.h"
+#include "host/export_library.h"
 
 namespace {
 
@@ -246,9 +246,9 @@ int RunBench(const Options& o) {
       fs::current_path(folder);
     }
 
-    std::unique_ptr<LoadedLibrary> library;
+    std::unique_ptr<rt::host::ExportLibrary> library;
     if (Wanted(o, {1, 2, 3})) {
-      library = std::make_unique<LoadedLibrary>(o.library);
+      library = std::make_unique<rt::host::ExportLibrary>(o.library);
       const AnsiNight night = ToAnsi(night_audit::GenerateNight(o.sizes));
       const fs::path libraryFolder = folder / "library", minimalFolder = folder / "minimal";
       fs::create_directories(libraryFolder);
@@ -309,7 +309,7 @@ int RunBench(const Options& o) {
     }
 
     // The unload's pause is no part of any row.
-    if (library) library->Unload();
+    library.reset();
   } catch (const NightFailure& e) {
     std::cerr << "night_speed_bench: " << e.what() << "\nThe files are kept in " << folder.string() << "\n";
     return 1;

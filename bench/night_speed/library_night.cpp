@@ -34,7 +34,8 @@ void CheckAt(RtBoolean result, const char* call, const char* list, std::size_t i
 
 }  // namespace
 
-LibraryNight::LibraryNight(const NightExports& exports, const AnsiNight& night, const std::filesystem::path& folder)
+LibraryNight::LibraryNight(const rt::host::ExportTable& exports, const AnsiNight& night,
+                           const std::filesystem::path& folder)
     : exports_(exports),
       night_(night),
       folder_(folder.string()),

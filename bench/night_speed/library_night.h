@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/night_speed/ansi_night.h"
-#include "bench/night_speed/loaded_library.h"
+#include "host/export_library.h"
 
 namespace night_speed {
 
@@ -24,7 +24,7 @@ class CallRefused : public std::runtime_error {
 class LibraryNight {
  public:
   // Writes into `exportFolder` (absolute, plain ASCII).
-  LibraryNight(const NightExports& exports, const AnsiNight& night, const std::filesystem::path& exportFolder);
+  LibraryNight(const rt::host::ExportTable& exports, const AnsiNight& night, const std::filesystem::path& exportFolder);
 
   // SetBookKeepingVars, OpenBookKeepingFile, WriteBookKeepingHeader, a
   // WriteBookKeepingLine per posting, WriteBookKeepingFooter (the balancing
@@ -36,7 +36,7 @@ class LibraryNight {
   void Invoices();
 
  private:
-  const NightExports& exports_;
+  const rt::host::ExportTable& exports_;
   const AnsiNight& night_;
   std::string folder_;  // ANSI bytes: the path is plain ASCII
   std::vector<std::uint8_t> bookkeeping_, invoice_;
