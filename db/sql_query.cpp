@@ -7,6 +7,7 @@
 #include "db/dialect/tokenizer.h"
 #include "db/error.h"
 #include "tools/ascii_case.h"
+#include "tools/text_hash.h"
 
 namespace rt::db {
 namespace {
@@ -63,12 +64,8 @@ class ParamNamesCache {
 
  private:
   static constexpr std::size_t kCapacity = 512;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(StringView text) const { return std::hash<StringView>{}(text); }
-  };
   std::mutex mutex_;
-  std::unordered_map<String, std::vector<String>, TextHash, std::equal_to<>> names_;
+  std::unordered_map<String, std::vector<String>, tools::TextHash, std::equal_to<>> names_;
 };
 
 ParamNamesCache g_paramNamesCache;

@@ -15,6 +15,7 @@
 
 #include "db/connection.h"
 #include "db/dialect/translate.h"
+#include "tools/text_hash.h"
 
 namespace rt::db::dialect {
 
@@ -108,11 +109,7 @@ class Session {
   std::int64_t error_ = 0;
   std::optional<String> version_;
   // Looked up by the statement's text without copying it.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(StringView text) const { return std::hash<StringView>{}(text); }
-  };
-  std::unordered_map<String, Translation, TextHash, std::equal_to<>> translations_;
+  std::unordered_map<String, Translation, tools::TextHash, std::equal_to<>> translations_;
 };
 
 }  // namespace rt::db::dialect
