@@ -45,4 +45,9 @@ std::optional<int> LockTimeoutOf(const ConnectionParams& params) {
   return static_cast<int>(ms);
 }
 
+StatementResult Connection::OpenProcedure(StringView name, std::vector<Param>& /*params*/) {
+  throw DbError("The " + ToUtf8(DriverName()) + " driver cannot read the rows of stored procedure '" + ToUtf8(name) +
+                "'");
+}
+
 }  // namespace rt::db

@@ -116,6 +116,11 @@ class Connection {
   // Calls a stored procedure: input parameters are passed, output and result
   // parameters are filled in. Gives the procedure's return value.
   virtual std::int64_t CallProcedure(StringView name, std::vector<Param>& params) = 0;
+  // As CallProcedure, keeping the rows of the first result set the
+  // procedure answers with (hasRows false when it answers with none); the
+  // return value fills a result parameter when one is given. A driver that
+  // cannot read a procedure's rows says so.
+  virtual StatementResult OpenProcedure(StringView name, std::vector<Param>& params);
 };
 
 }  // namespace rt::db

@@ -2,6 +2,7 @@
 
 #include "db/dialect/session.h"
 #include "db/error.h"
+#include "platform/env.h"
 #include "tools/ascii_case.h"
 
 #if defined(RT_DB_WITH_SQLITE)
@@ -45,6 +46,18 @@ void PrepareDatabaseLayer() noexcept {
   } catch (...) {
     // Made on first use instead; only the order of the unload is at stake.
   }
+}
+
+void ChooseSqlServerDriver() {
+#if defined(RT_DB_WITH_ODBC)
+  odbc::ChooseSqlServerDriver(platform::CurrentEnv());
+#endif
+}
+
+void ForgetSqlServerDriver() noexcept {
+#if defined(RT_DB_WITH_ODBC)
+  odbc::ForgetSqlServerDriver();
+#endif
 }
 
 }  // namespace rt::db

@@ -26,4 +26,10 @@ void SetConnectionDecorator(ConnectionDecorator decorator);
 // the pool whose states close through that registry when they go.
 void PrepareDatabaseLayer() noexcept;
 
+// The SQL Server client driver of this machine is chosen once, when the
+// session adapter's unit starts, and forgotten when it stops; connections
+// made outside that span look it up themselves. Nothing without ODBC.
+void ChooseSqlServerDriver();
+void ForgetSqlServerDriver() noexcept;
+
 }  // namespace rt::db

@@ -150,11 +150,21 @@ void SqlQuery::Open() {
   if (active_) return;
   lookups_.clear();
   RequireConnection();
-  StatementResult result = connection_->Query(Text(), params_);
+  StatementResult result = fetchWhole_ ? connection_->Execute(Text(), params_) : connection_->Query(Text(), params_);
   if (!result.hasRows) throw DbError("The statement returned no result set: " + ToUtf8(Text()));
   rows_ = std::move(result.rows);
   current_ = 0;
   active_ = true;
+}
+
+ResultSet SqlQuery::TakeRows() {
+  ResultSet taken = std::move(rows_);
+  rows_ = ResultSet();
+  rows_.columns = taken.columns;
+  rows_.types = taken.types;
+  current_ = 0;
+  lookups_.clear();
+  return taken;
 }
 
 void SqlQuery::Close() {
@@ -172,6 +182,12 @@ void SqlQuery::First() {
 void SqlQuery::Next() {
   if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
   if (current_ < rows_.RowCount()) ++current_;
+}
+
+void SqlQuery::MoveTo(std::size_t index) {
+  if (!active_) throw DbError("Cannot perform this operation on a closed dataset");
+  if (index >= rows_.RowCount()) throw DbError("Record not found");
+  current_ = index;
 }
 
 bool SqlQuery::Eof() const { return !active_ || current_ >= rows_.RowCount(); }

@@ -74,6 +74,17 @@ class SqlQuery {
   bool Eof() const;
   bool IsEmpty() const { return rows_.RowCount() == 0; }
   std::int64_t RecordCount() const { return static_cast<std::int64_t>(rows_.RowCount()); }
+  // The current row's index (RecordCount at the end).
+  std::size_t RowIndex() const { return current_; }
+  // Moves to a row by index; throws DbError outside the rows.
+  void MoveTo(std::size_t index);
+  // The rows the open gave, for copying them whole.
+  const ResultSet& Rows() const { return rows_; }
+  // Whether the next opens read every row whole (for a reader that takes
+  // them all, TakeRows) instead of letting the driver keep them compactly.
+  void SetFetchWhole(bool whole) { fetchWhole_ = whole; }
+  // Hands the rows over; the query stays open with none.
+  ResultSet TakeRows();
 
   int FieldCount() const { return static_cast<int>(rows_.columns.size()); }
   Field Fields(int index) const;
@@ -94,6 +105,7 @@ class SqlQuery {
   bool prepared_ = false;
   bool active_ = false;
   ResultSet rows_;
+  bool fetchWhole_ = false;
   std::size_t current_ = 0;
   // Names asked for since the open, as written, with their columns: a row
   // loop asks for the same few names on every row.

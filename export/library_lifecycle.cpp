@@ -4,6 +4,7 @@
 #include "export/host_sessions.h"
 #include "export/running_sum.h"
 #include "framework/framework_units.h"
+#include "framework/queries/data_components.h"
 #include "platform/env.h"
 #include "platform/secrets.h"
 #include "tools/wait.h"
@@ -44,6 +45,9 @@ struct LibraryLifetime {
   ~LibraryLifetime() {
     // A host that made no call still gets the unload wait.
     if (!rt::framework::FrameworkUnits().Started()) rt::exporting::FinalizeModule();
+    // Inside the loader no COM call is allowed: the loading thread keeps its
+    // COM until it ends.
+    rt::framework::TDataComponentsUnitController::LeaveComToTheThread();
     rt::framework::FrameworkUnits().Stop();
   }
   LibraryLifetime(const LibraryLifetime&) = delete;

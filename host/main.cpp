@@ -12,6 +12,7 @@
 
 #include "host/demo.h"
 #include "host/exit_status.h"
+#include "host/master_login.h"
 #include "host/night_run.h"
 #include "host/verify.h"
 
@@ -43,6 +44,13 @@ int main(int argc, char** argv) {
   verify->add_option("files", verifyFiles, "Export files (PICB..., PICI...)")->required();
   verify->add_option("--control-total", controlTotal, "Every day of a bookkeeping file must sum to this (default: 0)");
 
+  std::string masterUser, masterDatabase;
+  CLI::App* masterLogin = app.add_subcommand(
+      "master-login", "Make the installation's master login from a user name and the password on standard input.");
+  masterLogin->add_option("user", masterUser, "The master user name")->required();
+  masterLogin->add_option("--database", masterDatabase,
+                          "Store it in this hotel database's settings (default: print the value)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -50,6 +58,11 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : kBadUsage;
   }
 
+  if (masterLogin->parsed()) {
+    return rt::host::MasterLogin(
+        masterUser, std::cin, std::cout, std::cerr,
+        masterDatabase.empty() ? std::nullopt : std::optional<fs::path>(fs::absolute(masterDatabase)));
+  }
   if (verify->parsed()) {
     return rt::host::VerifyFiles({verifyFiles.begin(), verifyFiles.end()}, controlTotal, std::cout, std::cerr);
   }

@@ -59,6 +59,21 @@ struct LocaleDateTimeFormats {
   String shortTime;
 };
 
+// The desktop's window frame (width and height of the sizing border) and
+// caption height, in pixels.
+struct WindowFrameMetrics {
+  int frameWidth = 0;
+  int frameHeight = 0;
+  int captionHeight = 0;
+};
+
+// The locale's separators of numbers: the decimal separator and the one
+// between groups of thousands.
+struct LocaleNumberFormats {
+  char16_t decimalSeparator = u'.';
+  char16_t thousandSeparator = u',';
+};
+
 struct DirEntry {
   String name;
   bool isDirectory = false;
@@ -183,6 +198,14 @@ class Env {
   virtual bool DebuggerAttached() = 0;
   // Bits per pixel of the display; nothing where the platform has no display.
   virtual std::optional<int> DisplayColorDepth() = 0;
+  // All 0 where the platform draws no windows.
+  virtual WindowFrameMetrics FrameMetrics() = 0;
+  // COM for the calling thread, apartment-threaded. True when the thread has
+  // it now (also when it had it already): one UninitializeCom on the same
+  // thread balances it. False when the thread runs COM in another model, and
+  // on platforms without COM.
+  virtual bool InitializeCom() = 0;
+  virtual void UninitializeCom() = 0;
   // The folder for temporary files, without a trailing delimiter.
   virtual String TempDirectory() = 0;
   // The path of a shell special folder, by its Windows CSIDL number, without
@@ -257,6 +280,7 @@ class Env {
   virtual String FullMonthName(int month) = 0;  // 1..12
   virtual String FormatLongTime(const LocalTime& time) = 0;
   virtual LocaleDateTimeFormats DateTimeFormats() = 0;
+  virtual LocaleNumberFormats NumberFormats() = 0;
 
   // User interface. Neither may block an unattended run.
   virtual void ShowMessage(const String& text) = 0;
@@ -315,6 +339,9 @@ class EnvWrapper : public Env {
   std::uint32_t ProcessId() override { return target_.ProcessId(); }
   bool DebuggerAttached() override { return target_.DebuggerAttached(); }
   std::optional<int> DisplayColorDepth() override { return target_.DisplayColorDepth(); }
+  WindowFrameMetrics FrameMetrics() override { return target_.FrameMetrics(); }
+  bool InitializeCom() override { return target_.InitializeCom(); }
+  void UninitializeCom() override { target_.UninitializeCom(); }
   String TempDirectory() override { return target_.TempDirectory(); }
   std::optional<String> SpecialFolder(int csidl) override { return target_.SpecialFolder(csidl); }
   std::optional<String> FirstFixedDrive() override { return target_.FirstFixedDrive(); }
@@ -366,6 +393,7 @@ class EnvWrapper : public Env {
   String FullMonthName(int month) override { return target_.FullMonthName(month); }
   String FormatLongTime(const LocalTime& time) override { return target_.FormatLongTime(time); }
   LocaleDateTimeFormats DateTimeFormats() override { return target_.DateTimeFormats(); }
+  LocaleNumberFormats NumberFormats() override { return target_.NumberFormats(); }
   void ShowMessage(const String& text) override { target_.ShowMessage(text); }
   void ShowNotice(const String& text) override { target_.ShowNotice(text); }
   void ProcessMessages() override { target_.ProcessMessages(); }

@@ -73,7 +73,8 @@ bool IsSecretKeyName(StringView name) {
   String lower;
   lower.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) lower += AsciiLower(name[i]);
-  return lower.find(u"pwd") != String::npos || lower.find(u"password") != String::npos;
+  return lower.find(u"pwd") != String::npos || lower.find(u"password") != String::npos ||
+         lower.find(u"passwd") != String::npos;
 }
 
 std::vector<String> SecretForms(StringView value) {

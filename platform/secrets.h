@@ -18,7 +18,8 @@ namespace rt::platform {
 inline constexpr char16_t kSecretMask[] = u"*****";
 
 // Whether a key names a password: trimmed of blanks, in any letter case, it
-// contains "pwd" or "password" ("PWD", "Password", " PassWord ", "Login_Pwd").
+// contains "pwd", "passwd" or "password" ("PWD", "Password", " PassWord ",
+// "Login_Pwd", the staff table's "PASSWD").
 bool IsSecretKeyName(StringView name);
 
 // The forms a value takes in a connection text, longest first, each once:

@@ -21,19 +21,32 @@ String SqlType(const TSchemaAttribute& column) {
   switch (column.dataType) {
     case TFieldType::ftInteger:
     case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftShortint:
+    case TFieldType::ftLongWord:
     case TFieldType::ftByte:
     case TFieldType::ftAutoInc: return u"INTEGER";
     case TFieldType::ftBoolean: return u"BIT";
     case TFieldType::ftString:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftFixedWideChar:
       if (column.size <= 0) return u"TEXT COLLATE NOCASE";
       return u"VARCHAR(" + FromAscii(std::to_string(column.size)) + u") COLLATE NOCASE";
     case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd: return u"DECIMAL(19,4)";
-    case TFieldType::ftFloat: return u"FLOAT";
+    case TFieldType::ftFloat:
+    case TFieldType::ftExtended: return u"FLOAT";
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: return u"DATETIME";
-    case TFieldType::ftMemo: return u"TEXT COLLATE NOCASE";
-    case TFieldType::ftBlob:
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftMemo:
+    case TFieldType::ftFmtMemo:
+    case TFieldType::ftWideMemo: return u"TEXT COLLATE NOCASE";
+    default: break;
   }
   return u"BLOB";
 }

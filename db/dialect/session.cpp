@@ -4,7 +4,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "db/dialect/catalogue.h"
 #include "db/error.h"
 #include "platform/env.h"
 #include "tools/ascii_case.h"
@@ -17,12 +19,32 @@ namespace {
 constexpr std::int64_t kFirstSpid = 51;
 // Translations kept per session; the framework sends few distinct texts.
 constexpr std::size_t kTranslationCacheSize = 512;
+// Database ids below 5 are the server's own databases.
+constexpr std::int64_t kFirstDbid = 5;
+// Procedure ids lie far above the rows of sqlite_master, which give the
+// schema objects theirs.
+constexpr std::int64_t kFirstProcedureId = 1'000'000'000;
+
+struct Process {
+  String lastStatement;
+  std::int64_t dbid = 0;
+};
+
+struct RegisteredProcedure {
+  String name;
+  std::vector<ProcedureParameter> parameters;
+  Session::Procedure procedure;
+  std::int64_t id = 0;
+};
 
 struct Registry {
   std::mutex mutex;
   std::int64_t nextSpid = kFirstSpid;
-  std::map<std::int64_t, String> lastStatements;
-  std::map<String, Session::Procedure> procedures;  // by upper-case name
+  std::map<std::int64_t, Process> processes;  // the open sessions
+  std::int64_t nextDbid = kFirstDbid;
+  std::map<String, std::int64_t> databases;  // every name a session was opened on, with its id
+  std::int64_t nextProcedureId = kFirstProcedureId;
+  std::map<String, RegisteredProcedure> procedures;  // by upper-case name
 };
 
 Registry& TheRegistry() {
@@ -40,14 +62,15 @@ String QuoteName(StringView name) {
 }
 
 // "dbo.GetNextNumber", "[dbo].[GetNextNumber]" and "GetNextNumber" name one procedure.
-String ProcedureKey(StringView name) {
+String PlainProcedureName(StringView name) {
   String plain;
   for (char16_t c : name)
     if (c != u'[' && c != u']') plain += c;
-  String upper = tools::UpperAscii(plain);
-  if (upper.rfind(u"DBO.", 0) == 0) upper.erase(0, 4);
-  return upper;
+  if (plain.size() > 4 && tools::SameText(StringView(plain).substr(0, 4), u"DBO.")) plain.erase(0, 4);
+  return plain;
 }
+
+String ProcedureKey(StringView name) { return tools::UpperAscii(PlainProcedureName(name)); }
 
 Value Converted(const Param& param) {
   const Value& v = param.value;
@@ -65,17 +88,19 @@ Value Converted(const Param& param) {
 
 }  // namespace
 
-Session::Session(SqliteRunner& runner) : runner_(runner) {
+Session::Session(SqliteRunner& runner, StringView databaseName) : runner_(runner) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   spid_ = registry.nextSpid++;
-  registry.lastStatements[spid_] = String();
+  const auto database = registry.databases.try_emplace(String(databaseName), registry.nextDbid);
+  if (database.second) ++registry.nextDbid;
+  registry.processes[spid_] = Process{String(), database.first->second};
 }
 
 Session::~Session() {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  registry.lastStatements.erase(spid_);
+  registry.processes.erase(spid_);
 }
 
 void Session::Start(int lockTimeoutMs) {
@@ -101,6 +126,12 @@ int Session::TranCount() {
 }
 
 const Translation& Session::Translated(StringView tsql) {
+  // A function registered since makes the kept texts stale.
+  const std::uint64_t functions = FunctionsVersion();
+  if (functions != functionsVersion_) {
+    translations_.clear();
+    functionsVersion_ = functions;
+  }
   auto found = translations_.find(tsql);
   if (found != translations_.end()) return found->second;
   Translation translation = Translate(tsql);
@@ -116,7 +147,7 @@ StatementResult Session::Run(StringView tsql, const std::vector<Param>& params, 
   {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.lastStatements[spid_].assign(tsql);
+    registry.processes[spid_].lastStatement.assign(tsql);
   }
   StatementResult result;
   try {
@@ -124,6 +155,7 @@ StatementResult Session::Run(StringView tsql, const std::vector<Param>& params, 
     if (translation.IsCommand()) {
       result = RunCommand(translation.command);
     } else {
+      if (translation.catalogue != 0) FillCatalogue(translation.catalogue, tsql);
       const std::vector<Value> values = Bind(translation.markers, params);
       try {
         result =
@@ -149,6 +181,35 @@ StatementResult Session::Run(StringView tsql, const std::vector<Param>& params, 
   rowCount_ = result.hasRows ? static_cast<std::int64_t>(result.rows.RowCount())
                              : (result.rowsAffected > 0 ? result.rowsAffected : 0);
   return result;
+}
+
+void Session::FillCatalogue(std::uint8_t views, StringView tsql) {
+  CatalogueSnapshot snapshot;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    if ((views & (kCatalogueObjects | kCatalogueColumns)) != 0) {
+      for (const auto& [key, registered] : registry.procedures) {
+        CatalogueProcedure procedure{registered.name, registered.id, {}};
+        for (const ProcedureParameter& parameter : registered.parameters)
+          procedure.parameters.push_back({parameter.name, parameter.direction != ParamDirection::kInput});
+        snapshot.procedures.push_back(std::move(procedure));
+      }
+    }
+    std::map<std::int64_t, bool> connected;
+    for (const auto& [spid, process] : registry.processes) {
+      snapshot.processes.push_back({spid, process.dbid});
+      connected[process.dbid] = true;
+    }
+    for (const auto& [name, dbid] : registry.databases)
+      if (connected.count(dbid) != 0) snapshot.databases.push_back({name, dbid});
+  }
+  try {
+    dialect::FillCatalogue(runner_, views, snapshot);
+  } catch (const DbError& e) {
+    if (e.NativeCode() != 0) throw;
+    throw DbError(std::string(e.what()) + " - statement: " + ToUtf8(tsql));
+  }
 }
 
 std::vector<Value> Session::Bind(const std::vector<String>& markers, const std::vector<Param>& params) {
@@ -277,22 +338,66 @@ void Session::Rollback() {
   savepoints_.clear();
 }
 
-std::int64_t Session::CallProcedure(StringView name, std::vector<Param>& params) {
+Session::Procedure Session::FindProcedure(StringView name) const {
   Procedure procedure;
   {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     auto found = registry.procedures.find(ProcedureKey(name));
-    if (found != registry.procedures.end()) procedure = found->second;
+    if (found != registry.procedures.end()) procedure = found->second.procedure;
   }
   if (!procedure) throw DbError("Could not find stored procedure '" + ToUtf8(name) + "'.", 2812);
-  return procedure(*this, params);
+  return procedure;
+}
+
+std::int64_t Session::CallProcedure(StringView name, std::vector<Param>& params) {
+  const Procedure procedure = FindProcedure(name);
+  // A procedure called from inside an opened one sends its rows nowhere.
+  std::optional<StatementResult>* const outer = std::exchange(procedureRows_, nullptr);
+  try {
+    const std::int64_t result = procedure(*this, params);
+    procedureRows_ = outer;
+    return result;
+  } catch (...) {
+    procedureRows_ = outer;
+    throw;
+  }
+}
+
+StatementResult Session::OpenProcedure(StringView name, std::vector<Param>& params) {
+  const Procedure procedure = FindProcedure(name);
+  std::optional<StatementResult> rows;
+  std::optional<StatementResult>* const outer = std::exchange(procedureRows_, &rows);
+  std::int64_t returned = 0;
+  try {
+    returned = procedure(*this, params);
+  } catch (...) {
+    procedureRows_ = outer;
+    throw;
+  }
+  procedureRows_ = outer;
+  for (Param& param : params)
+    if (param.direction == ParamDirection::kResult) param.value = Value::Integer(returned);
+  return rows ? std::move(*rows) : StatementResult{};
+}
+
+void Session::SendRows(StatementResult rows) {
+  if (procedureRows_ == nullptr || procedureRows_->has_value()) return;
+  rows.hasRows = true;
+  *procedureRows_ = std::move(rows);
 }
 
 void Session::RegisterProcedure(StringView name, Procedure procedure) {
+  RegisterProcedure(name, {}, std::move(procedure));
+}
+
+void Session::RegisterProcedure(StringView name, std::vector<ProcedureParameter> parameters, Procedure procedure) {
+  for (ProcedureParameter& parameter : parameters)
+    if (parameter.name.empty() || parameter.name.front() != u'@') parameter.name.insert(0, 1, u'@');
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  registry.procedures[ProcedureKey(name)] = std::move(procedure);
+  registry.procedures[ProcedureKey(name)] = RegisteredProcedure{PlainProcedureName(name), std::move(parameters),
+                                                                std::move(procedure), registry.nextProcedureId++};
 }
 
 void Session::UnregisterProcedure(StringView name) {
@@ -304,9 +409,9 @@ void Session::UnregisterProcedure(StringView name) {
 std::optional<String> Session::LastStatementOf(std::int64_t spid) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  auto found = registry.lastStatements.find(spid);
-  if (found == registry.lastStatements.end()) return std::nullopt;
-  return found->second;
+  auto found = registry.processes.find(spid);
+  if (found == registry.processes.end()) return std::nullopt;
+  return found->second.lastStatement;
 }
 
 }  // namespace rt::db::dialect

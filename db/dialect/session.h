@@ -3,7 +3,9 @@
 // connection to a SQLite database: the transaction count and savepoints, the
 // process id, the identity and row count of the last statement, its error
 // number, the lock time-out, and each process's last statement for
-// DBCC INPUTBUFFER. It runs every statement through the dialect step and
+// DBCC INPUTBUFFER, and the server's catalogue views (db/dialect/catalogue.h)
+// from SQLite's schema and the process's sessions and procedures. It runs
+// every statement through the dialect step and
 // needs of the connection below only a way to run SQLite SQL, so the embedded
 // driver and an ODBC connection to a SQLite database share it.
 
@@ -38,15 +40,24 @@ class SqliteRunner {
   }
 };
 
+// A parameter of a registered procedure, as the catalogue lists it.
+struct ProcedureParameter {
+  String name;  // "@Id"; an "@" is put in front when missing
+  ParamDirection direction = ParamDirection::kInput;
+};
+
 class Session {
  public:
   // A procedure the connection answers itself: it runs on the calling
   // session, reads its input parameters and fills its output and result
-  // parameters, and gives the return value.
+  // parameters, and gives the return value. The rows it answers with (as a
+  // SELECT in a server's procedure would) go through SendRows.
   using Procedure = std::function<std::int64_t(Session& session, std::vector<Param>& params)>;
 
-  // Takes a new process id; the runner must outlive the session.
-  explicit Session(SqliteRunner& runner);
+  // Takes a new process id; the runner must outlive the session. The
+  // database is named as the connection's parameters name it; the
+  // catalogue lists the session's process as connected to it.
+  explicit Session(SqliteRunner& runner, StringView databaseName = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -80,10 +91,19 @@ class Session {
   // A registered procedure by name ("dbo." and brackets allowed); throws
   // DbError "Could not find stored procedure" for any other name.
   std::int64_t CallProcedure(StringView name, std::vector<Param>& params);
+  // As CallProcedure, keeping the first result set the procedure sends
+  // (hasRows false when it sends none); the return value fills a result
+  // parameter when the caller gave one.
+  StatementResult OpenProcedure(StringView name, std::vector<Param>& params);
+  // A result set for the caller of the running procedure: OpenProcedure
+  // keeps the first one, CallProcedure none.
+  void SendRows(StatementResult rows);
 
   // Procedures are registered for the whole process, by name without regard
-  // to case; registering a name again replaces the procedure.
+  // to case; registering a name again replaces the procedure. The
+  // parameters are what the catalogue (syscolumns) lists for it.
   static void RegisterProcedure(StringView name, Procedure procedure);
+  static void RegisterProcedure(StringView name, std::vector<ProcedureParameter> parameters, Procedure procedure);
   static void UnregisterProcedure(StringView name);
 
   // The last statement a live session sent, as DBCC INPUTBUFFER reports it.
@@ -97,8 +117,13 @@ class Session {
   Value ServerValue(const String& marker);
   StatementResult RunPlain(StringView sql);
   void SyncTransaction();
+  void FillCatalogue(std::uint8_t views, StringView tsql);
+
+  Procedure FindProcedure(StringView name) const;
 
   SqliteRunner& runner_;
+  // Where the running procedure's rows go: null while nobody keeps them.
+  std::optional<StatementResult>* procedureRows_ = nullptr;
   std::int64_t spid_;
   int tranCount_ = 0;
   std::vector<String> savepoints_;
@@ -110,6 +135,8 @@ class Session {
   std::optional<String> version_;
   // Looked up by the statement's text without copying it.
   std::unordered_map<String, Translation, tools::TextHash, std::equal_to<>> translations_;
+  // The registered functions the kept translations were made with.
+  std::uint64_t functionsVersion_ = 0;
 };
 
 }  // namespace rt::db::dialect

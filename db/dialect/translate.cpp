@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "db/dialect/catalogue.h"
 #include "db/dialect/tokenizer.h"
 #include "db/error.h"
 #include "db/value.h"
@@ -222,6 +226,17 @@ void RewriteFunctions(StringView tsql, Tokens& t) {
       Splice(t, i, close + 1, {Make(TokenKind::kSystemVariable, marker)});
     } else if (t[i].IsWord(u"ISNULL")) {
       t[i].text = u"IFNULL";
+    } else if (t[i].IsWord(u"SPACE")) {
+      if (args.size() != 1 || noArgs) Refuse(tsql, "SPACE takes one count");
+      // As many blanks as the count says.
+      Tokens replacement{Word(u"printf"), Sym(u"("), Make(TokenKind::kString, u"'%*s'"), Sym(u","), Space()};
+      Tokens count = Trimmed(t, args[0].first, args[0].second);
+      replacement.insert(replacement.end(), count.begin(), count.end());
+      replacement.push_back(Sym(u","));
+      replacement.push_back(Space());
+      replacement.push_back(Make(TokenKind::kString, u"''"));
+      replacement.push_back(Sym(u")"));
+      Splice(t, i, close + 1, std::move(replacement));
     } else if (t[i].IsWord(u"LEN")) {
       // The server's LEN does not count trailing blanks.
       Tokens replacement{Word(u"LENGTH"), Sym(u"("), Word(u"RTRIM")};
@@ -383,6 +398,84 @@ void RewriteTop(StringView tsql, Tokens& t) {
   std::sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [after, tokens] : inserts)
     t.insert(t.begin() + static_cast<std::ptrdiff_t>(after + 1), tokens.begin(), tokens.end());
+}
+
+// ---- Registered functions ------------------------------------------------
+
+struct InlineFunction {
+  std::vector<String> parameters;  // upper case, with their "@"
+  Tokens body;
+};
+
+struct FunctionRegistry {
+  std::mutex mutex;
+  std::map<String, InlineFunction> functions;  // by upper-case name
+  std::atomic<std::uint64_t> version{0};
+};
+
+FunctionRegistry& Functions() {
+  static FunctionRegistry registry;
+  return registry;
+}
+
+// Enough for any statement the framework writes; only a function that
+// reaches itself again gets there.
+constexpr int kMaxFunctionExpansions = 256;
+
+void ExpandFunctions(StringView tsql, Tokens& t) {
+  FunctionRegistry& registry = Functions();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.functions.empty()) return;
+  int expansions = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != TokenKind::kWord && t[i].kind != TokenKind::kQuotedName) continue;
+    const std::size_t open = NextSig(t, i);
+    if (open == kNone || !t[open].IsSymbol(u"(")) continue;
+    // "dbo.Name(" starts at the schema; any other qualified name is no call.
+    std::size_t start = i;
+    const std::size_t dot = PrevSig(t, i);
+    if (dot != kNone && t[dot].IsSymbol(u".")) {
+      const std::size_t schema = PrevSig(t, dot);
+      if (schema == kNone || !IsDboName(t[schema])) continue;
+      const std::size_t before = PrevSig(t, schema);
+      if (before != kNone && t[before].IsSymbol(u".")) continue;
+      start = schema;
+    }
+    String name = t[i].text;
+    if (t[i].kind == TokenKind::kQuotedName) name = name.substr(1, name.size() - 2);
+    const auto found = registry.functions.find(tools::UpperAscii(name));
+    if (found == registry.functions.end()) continue;
+    const InlineFunction& function = found->second;
+    const std::size_t close = FindClose(t, open);
+    if (close == kNone) Refuse(tsql, "unbalanced parentheses");
+    auto args = SplitArgs(t, open, close);
+    if (args.size() == 1 && Trimmed(t, args[0].first, args[0].second).empty()) args.clear();
+    if (args.size() != function.parameters.size())
+      Refuse(tsql, "the function " + ToUtf8(name) + " takes " + std::to_string(function.parameters.size()) +
+                       " arguments, not " + std::to_string(args.size()));
+    if (++expansions > kMaxFunctionExpansions) Refuse(tsql, "the function " + ToUtf8(name) + " calls itself");
+    Tokens replacement{Sym(u"(")};
+    for (const Token& token : function.body) {
+      std::size_t k = 0;
+      if (token.kind == TokenKind::kVariable) {
+        const String upper = tools::UpperAscii(token.text);
+        while (k < function.parameters.size() && function.parameters[k] != upper) ++k;
+      }
+      if (token.kind != TokenKind::kVariable || k == function.parameters.size()) {
+        replacement.push_back(token);
+        continue;
+      }
+      const Tokens arg = Trimmed(t, args[k].first, args[k].second);
+      replacement.push_back(Sym(u"("));
+      replacement.insert(replacement.end(), arg.begin(), arg.end());
+      replacement.push_back(Sym(u")"));
+    }
+    replacement.push_back(Sym(u")"));
+    Splice(t, start, close + 1, std::move(replacement));
+    // The body and the arguments may call functions too: look again from
+    // where the call stood.
+    i = start - 1;
+  }
 }
 
 bool IsKnownServerValue(const String& upperName) {
@@ -575,13 +668,100 @@ std::optional<Command> MatchCommand(StringView tsql, Tokens sig) {
     command.number = c.numbers[0];
     return command;
   }
-  // Batches and server statements that SQLite has no counterpart for.
+  return std::nullopt;
+}
+
+// Batches and server statements that SQLite has no counterpart for.
+void RefuseServerOnly(StringView tsql, const Tokens& sig) {
   static constexpr std::array<StringView, 14> kServerOnly = {
       u"DECLARE", u"IF",  u"EXEC", u"EXECUTE", u"WHILE", u"PRINT",    u"RAISERROR",
       u"GOTO",    u"USE", u"DBCC", u"BEGIN",   u"SAVE",  u"ROLLBACK", u"COMMIT"};
   for (StringView word : kServerOnly)
-    if (first.IsWord(word)) Refuse(tsql, "a " + ToUtf8(tools::UpperAscii(word)) + " statement");
-  return std::nullopt;
+    if (sig.front().IsWord(word)) Refuse(tsql, "a " + ToUtf8(tools::UpperAscii(word)) + " statement");
+}
+
+// A batch that declares variables, sets each to one value (a parameter, a
+// literal, NULL or a server value) and then runs one statement:
+//   DECLARE @UserIdNumber INT SET @UserIdNumber = :UserIDNumber SELECT ...
+// The statement gets each variable's value in its place (NULL when never
+// set); what comes before the DECLARE (the caller's comment) stays. Any
+// other shape of batch is refused.
+void InlineDeclaredVariables(StringView tsql, Tokens& t) {
+  const auto refuse = [&] { Refuse(tsql, "a DECLARE batch other than variables set to values and one statement"); };
+  std::size_t i = 0;
+  while (i < t.size() && t[i].IsTrivia()) ++i;
+  const std::size_t declare = i;
+  std::vector<std::pair<String, Tokens>> variables;  // upper-case name, value
+  const auto find = [&](const Token& token) -> Tokens* {
+    const String name = tools::UpperAscii(token.text);
+    for (auto& [declared, value] : variables)
+      if (declared == name) return &value;
+    return nullptr;
+  };
+  do {
+    i = NextSig(t, i);
+    if (i == kNone || t[i].kind != TokenKind::kVariable || find(t[i]) != nullptr) refuse();
+    variables.emplace_back(tools::UpperAscii(t[i].text), Tokens{Word(u"NULL")});
+    i = NextSig(t, i);
+    if (i == kNone || t[i].kind != TokenKind::kWord) refuse();
+    i = NextSig(t, i);
+    if (i != kNone && t[i].IsSymbol(u"(")) {
+      i = FindClose(t, i);
+      if (i == kNone) refuse();
+      i = NextSig(t, i);
+    }
+  } while (i != kNone && t[i].IsSymbol(u","));
+  while (i != kNone && t[i].IsWord(u"SET")) {
+    i = NextSig(t, i);
+    Tokens* value = i == kNone || t[i].kind != TokenKind::kVariable ? nullptr : find(t[i]);
+    if (value == nullptr) refuse();
+    i = NextSig(t, i);
+    if (i == kNone || !t[i].IsSymbol(u"=")) refuse();
+    i = NextSig(t, i);
+    if (i == kNone) refuse();
+    Tokens assigned;
+    if (t[i].IsSymbol(u"-")) {
+      assigned.push_back(t[i]);
+      i = NextSig(t, i);
+      if (i == kNone || t[i].kind != TokenKind::kNumber) refuse();
+    }
+    const TokenKind kind = t[i].kind;
+    std::size_t last = i;
+    if (t[i].IsWord(u"GETDATE")) {
+      const std::size_t open = NextSig(t, i);
+      last = open == kNone || !t[open].IsSymbol(u"(") ? kNone : NextSig(t, open);
+      if (last == kNone || !t[last].IsSymbol(u")")) refuse();
+    } else {
+      const bool single = kind == TokenKind::kParam || kind == TokenKind::kNumber || kind == TokenKind::kString ||
+                          kind == TokenKind::kSystemVariable || t[i].IsWord(u"NULL");
+      if (!single) refuse();
+    }
+    if (!assigned.empty() && kind != TokenKind::kNumber) refuse();
+    for (std::size_t j = i; j <= last; ++j) assigned.push_back(t[j]);
+    *value = std::move(assigned);
+    i = NextSig(t, last);
+  }
+  if (i == kNone ||
+      !(t[i].IsWord(u"SELECT") || t[i].IsWord(u"INSERT") || t[i].IsWord(u"UPDATE") || t[i].IsWord(u"DELETE")))
+    refuse();
+  Tokens out = Slice(t, 0, declare);
+  for (std::size_t j = i; j < t.size(); ++j) {
+    const Tokens* value = t[j].kind == TokenKind::kVariable ? find(t[j]) : nullptr;
+    if (value != nullptr) {
+      // "SELECT @a = x", "SET @a = x": an assignment, not a value.
+      const std::size_t before = PrevSig(t, j);
+      const std::size_t after = NextSig(t, j);
+      const bool assigns = after != kNone && t[after].IsSymbol(u"=") &&
+                           (t[before].IsWord(u"SELECT") || t[before].IsWord(u"SET") || t[before].IsSymbol(u","));
+      if (assigns) refuse();
+    }
+    if (value == nullptr) {
+      out.push_back(t[j]);
+    } else {
+      out.insert(out.end(), value->begin(), value->end());
+    }
+  }
+  t = std::move(out);
 }
 
 }  // namespace
@@ -604,9 +784,18 @@ Translation Translate(StringView tsql) {
     out.command = std::move(*command);
     return out;
   }
+  if (!sig.empty() && sig.front().IsWord(u"DECLARE")) {
+    InlineDeclaredVariables(tsql, t);
+    sig.clear();
+    for (const auto& token : t)
+      if (!token.IsTrivia()) sig.push_back(token);
+  }
+  if (!sig.empty()) RefuseServerOnly(tsql, sig);
   for (const auto& token : sig)
     if (token.kind == TokenKind::kVariable) Refuse(tsql, "the batch variable " + ToUtf8(token.text));
 
+  ExpandFunctions(tsql, t);
+  out.catalogue = RewriteCatalogueNames(tsql, t);
   RemoveTableHints(t);
   RemoveQueryHints(t);
   RemoveSchemaPrefix(t);
@@ -620,6 +809,34 @@ Translation Translate(StringView tsql) {
   out.inserts = !sig.empty() && sig.front().IsWord(u"INSERT");
   return out;
 }
+
+void RegisterFunction(StringView name, std::vector<String> parameters, StringView body) {
+  InlineFunction function;
+  for (String& parameter : parameters) {
+    if (parameter.empty() || parameter.front() != u'@') parameter.insert(0, u"@");
+    function.parameters.push_back(tools::UpperAscii(parameter));
+  }
+  function.body = Tokenize(body);
+  for (const Token& token : function.body) {
+    if (token.unterminated) throw DbError("The body of the function " + ToUtf8(name) + " is not closed");
+    const bool known =
+        token.kind != TokenKind::kVariable || std::find(function.parameters.begin(), function.parameters.end(),
+                                                        tools::UpperAscii(token.text)) != function.parameters.end();
+    if (!known) throw DbError("The function " + ToUtf8(name) + " has no parameter " + ToUtf8(token.text));
+  }
+  FunctionRegistry& registry = Functions();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.functions[tools::UpperAscii(name)] = std::move(function);
+  ++registry.version;
+}
+
+void UnregisterFunction(StringView name) {
+  FunctionRegistry& registry = Functions();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.functions.erase(tools::UpperAscii(name)) > 0) ++registry.version;
+}
+
+std::uint64_t FunctionsVersion() { return Functions().version.load(); }
 
 PositionalText ToPositionalMarkers(StringView sql) {
   PositionalText out;

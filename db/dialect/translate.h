@@ -45,6 +45,9 @@ struct Translation {
   std::vector<String> markers;
   // The statement inserts rows (the session then reads the new identity).
   bool inserts = false;
+  // The server catalogue views the statement reads (CatalogueView bits,
+  // db/dialect/catalogue.h); the session fills them before it runs.
+  std::uint8_t catalogue = 0;
 
   bool IsCommand() const { return command.kind != CommandKind::kNone; }
 };
@@ -56,6 +59,22 @@ bool IsServerValue(StringView marker);
 
 // Throws DbError quoting the statement when it cannot be run.
 Translation Translate(StringView tsql);
+
+// Scalar functions of the database that SQLite lacks, registered for the
+// whole process by name (without regard to case). A call "[dbo.]Name(a, b)"
+// becomes the function's body in parentheses: one T-SQL expression in which
+// each parameter "@Name" stands for its argument, itself in parentheses; the
+// result is translated with the rest of the statement, so a body may use
+// whatever the step runs (ISNULL, CONVERT, a subquery, another function). A
+// call with another number of arguments, or functions that call each other
+// without end, are refused; a call of a name nobody registered goes on to
+// SQLite, which refuses it by name. Registering a name again replaces its
+// body. Throws DbError for a body that names a variable that is no
+// parameter.
+void RegisterFunction(StringView name, std::vector<String> parameters, StringView body);
+void UnregisterFunction(StringView name);
+// Changes with every registration: a translation kept from before is stale.
+std::uint64_t FunctionsVersion();
 
 // Only the parameters: each ":name" outside literals, quoted names and
 // comments becomes "?", everything else stays as written (for a driver that

@@ -19,15 +19,18 @@ namespace rt::db::odbc {
   X(SQLAllocHandle) \
   X(SQLBindParameter) \
   X(SQLColAttributeW) \
+  X(SQLDescribeCol) \
   X(SQLDescribeColW) \
   X(SQLDisconnect) \
   X(SQLDriverConnectW) \
   X(SQLEndTran) \
+  X(SQLExecDirect) \
   X(SQLExecDirectW) \
   X(SQLFetch) \
   X(SQLFreeHandle) \
   X(SQLGetData) \
   X(SQLGetDiagRecW) \
+  X(SQLGetInfoW) \
   X(SQLMoreResults) \
   X(SQLNumResultCols) \
   X(SQLRowCount) \

@@ -1,9 +1,12 @@
 #include "db/odbc/odbc_columns.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,7 +17,7 @@ namespace rt::db::odbc {
 namespace {
 
 // How a column's values are fetched.
-enum class Reader { kInteger, kBoolean, kFloat, kDecimal, kText, kTimestamp, kTime, kDate, kBlob };
+enum class Reader { kInteger, kBoolean, kFloat, kDecimal, kText, kTimestamp, kTime, kDate, kBlob, kSqliteInteger };
 
 struct Column {
   Reader reader;
@@ -71,6 +74,28 @@ bool IsSqliteDecimal(const Handle& stmt, SQLUSMALLINT column) {
          tools::SameText(name, u"SMALLMONEY");
 }
 
+// A value of a column the SQLite ODBC driver calls INTEGER. The driver
+// types a column without a declared type (an expression, a union's column)
+// by its first row's value, and would cut a later row's 20.3571 to 20 if it
+// were read as an integer: read as its text, it keeps what SQLite holds, a
+// fraction as a float and a text as a text.
+Value SqliteIntegerColumnValue(String text) {
+  std::string ascii;
+  for (char16_t c : text) {
+    if (c > 0x7F) return Value::Text(std::move(text));
+    ascii += static_cast<char>(c);
+  }
+  std::int64_t whole = 0;
+  const char* const end = ascii.data() + ascii.size();
+  const auto [at, error] = std::from_chars(ascii.data(), end, whole);
+  if (!ascii.empty() && error == std::errc() && at == end) return Value::Integer(whole);
+  char* stop = nullptr;
+  const double number = std::strtod(ascii.c_str(), &stop);
+  const bool numeric = !ascii.empty() && stop == ascii.c_str() + ascii.size() &&
+                       ascii.find_first_not_of("+-0123456789.eE") == std::string::npos;
+  return numeric ? Value::Float(number) : Value::Text(std::move(text));
+}
+
 // Fetches one column of the current row.
 class ColumnFetcher {
  public:
@@ -81,6 +106,13 @@ class ColumnFetcher {
       case Reader::kInteger: {
         std::int64_t v = 0;
         return GetFixed(column, SQL_C_SBIGINT, v) ? Value::Integer(v) : Value();
+      }
+      case Reader::kSqliteInteger: {
+        std::string bytes;
+        if (!GetVariable(column, SQL_C_WCHAR, bytes)) return Value();
+        String text(bytes.size() / sizeof(char16_t), u'\0');
+        std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+        return SqliteIntegerColumnValue(std::move(text));
       }
       case Reader::kBoolean: {
         unsigned char v = 0;
@@ -167,21 +199,33 @@ class ColumnFetcher {
 
 }  // namespace
 
-void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, const CallChecker& checker,
-              ResultSet& rows) {
+void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, bool utf8Names,
+              const CallChecker& checker, ResultSet& rows) {
   std::vector<Column> columns;
   for (SQLSMALLINT i = 1; i <= columnCount; ++i) {
     String name(256, u'\0');
     SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
     SQLULEN size = 0;
-    checker.Check(
-        Odbc().SQLDescribeColW(stmt.Get(), static_cast<SQLUSMALLINT>(i), W(name), static_cast<SQLSMALLINT>(name.size()),
-                               &nameLength, &sqlType, &size, &scale, &nullable),
-        stmt);
-    name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
+    if (utf8Names) {
+      std::string bytes(1024, '\0');
+      checker.Check(Odbc().SQLDescribeCol(
+                        stmt.Get(), static_cast<SQLUSMALLINT>(i), reinterpret_cast<SQLCHAR*>(bytes.data()),
+                        static_cast<SQLSMALLINT>(bytes.size()), &nameLength, &sqlType, &size, &scale, &nullable),
+                    stmt);
+      bytes.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), bytes.size() - 1));
+      name = FromUtf8(bytes);
+    } else {
+      checker.Check(Odbc().SQLDescribeColW(stmt.Get(), static_cast<SQLUSMALLINT>(i), W(name),
+                                           static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType, &size, &scale,
+                                           &nullable),
+                    stmt);
+      name.resize(std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)), name.size() - 1));
+    }
     Column column = ColumnOf(sqlType, size, scale);
     if (sqliteDialect && IsSqliteDecimal(stmt, static_cast<SQLUSMALLINT>(i)))
       column = {Reader::kDecimal, FieldType::kCurrency};
+    else if (sqliteDialect && column.reader == Reader::kInteger)
+      column.reader = Reader::kSqliteInteger;
     columns.push_back(column);
     rows.columns.push_back(std::move(name));
     rows.types.push_back(column.type);

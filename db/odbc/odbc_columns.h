@@ -13,8 +13,10 @@ namespace rt::db::odbc {
 // up to four read as Currency, with no scale (up to 18 digits) as integers;
 // dates and times as date-times; binary columns as blobs; anything else as
 // text. sqliteDialect: the SQLite ODBC driver, whose DECIMAL, NUMERIC and
-// MONEY columns read as Currency by their declared type.
-void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, const CallChecker& checker,
-              ResultSet& rows);
+// MONEY columns read as Currency by their declared type. utf8Names: the
+// column names are asked for in UTF-8 through the narrow call, as the
+// statement went (see the connection's text path).
+void ReadRows(const Handle& stmt, SQLSMALLINT columnCount, bool sqliteDialect, bool utf8Names,
+              const CallChecker& checker, ResultSet& rows);
 
 }  // namespace rt::db::odbc

@@ -1,6 +1,8 @@
 // The ODBC connection. Every call is the wide-character one: Wine's bridge
 // to the host's driver manager has no working narrow SQLDriverConnect, and
 // the narrow calls deliver some drivers' UTF-8 instead of the code page.
+// The one exception is a SQLite database whose statement texts arrive
+// whole only as UTF-8 through the narrow call (see ChooseTextPath).
 //
 // To SQL Server every statement goes as the framework wrote it, with its
 // ":name" parameters as "?" markers. To the SQLite ODBC driver statements go
@@ -105,11 +107,13 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     dbc_ = std::move(dbc);
     connected_ = true;
     inTransaction_ = false;
+    ChooseTextPath();
     if (sqlite) {
       try {
         // As the embedded driver keeps its files: readers never block writers.
         RunSqlite(u"PRAGMA journal_mode = WAL", {});
-        session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this));
+        session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this),
+                                                      params.Get(u"Database").value_or(String()));
         session_->Start(sessionLockTimeout);
       } catch (...) {
         Close();
@@ -138,6 +142,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     env_.Reset();
     connected_ = false;
     inTransaction_ = false;
+    utf8Text_ = false;
   }
 
   bool Connected() const override { return connected_; }
@@ -189,6 +194,22 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   std::int64_t CallProcedure(StringView name, std::vector<Param>& params) override {
     RequireOpen();
     if (session_) return Masked([&] { return session_->CallProcedure(name, params); });
+    std::int64_t returned = 0;
+    Call(name, params, false, returned);
+    return returned;
+  }
+
+  StatementResult OpenProcedure(StringView name, std::vector<Param>& params) override {
+    RequireOpen();
+    if (session_) return Masked([&] { return session_->OpenProcedure(name, params); });
+    std::int64_t returned = 0;
+    return Call(name, params, true, returned);
+  }
+
+ private:
+  // The call escape with the return value and every parameter bound, the
+  // rows of its first result kept when keepRows.
+  StatementResult Call(StringView name, std::vector<Param>& params, bool keepRows, std::int64_t& returned) {
     Handle stmt(SQL_HANDLE_STMT, dbc_.Get(), "statement");
     std::vector<Binding> bindings;
     std::vector<Param*> targets;  // the parameter behind each binding
@@ -206,15 +227,15 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
       targets.push_back(&param);
     }
     odbc::BindAll(stmt, bindings, checker_);
-    Run(stmt, odbc::ProcedureCallText(name, bindings.size() - 1), false);
+    StatementResult rows = Run(stmt, odbc::ProcedureCallText(name, bindings.size() - 1), keepRows);
     // Output values arrive once every result of the call has been read.
     for (std::size_t i = 0; i < bindings.size(); ++i) {
       if (bindings[i].direction != ParamDirection::kInput) targets[i]->value = odbc::ReadBinding(bindings[i]);
     }
-    return resultParam.value.IsNull() ? 0 : resultParam.value.AsInteger();
+    returned = resultParam.value.IsNull() ? 0 : resultParam.value.AsInteger();
+    return rows;
   }
 
- private:
   bool Sqlite() const { return checker_.SqliteDialect(); }
 
   // Names a database file that is known not to be there. Asked only once
@@ -310,6 +331,54 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
     return result;
   }
 
+  // The SQLite ODBC driver reads a statement's text as UTF-8. A build of it
+  // without wide entry points (Debian's, which Wine's odbc32 reaches too)
+  // gets a wide text narrowed by the driver manager to the character set of
+  // the process's locale; in the C locale every character is cut to its low
+  // byte, so a literal 'Hems\u00f6 AB' was stored as Latin-1 bytes, which
+  // the driver then skips when it reads the text back ("Hems AB"). Bound
+  // values were never affected: the driver converts those itself. A text
+  // beyond ASCII is sent once each way, and the first to arrive whole
+  // decides; on a driver that takes wide texts whole nothing changes. The
+  // probe holds a character beyond the BMP as well: in a UTF-8 locale (a
+  // Wine process is one) the driver manager narrows through UCS-2, which
+  // carries the BMP whole and breaks a surrogate pair, so a statement with
+  // such a literal arrived cut short.
+  void ChooseTextPath() {
+    utf8Text_ = false;
+    if (!Sqlite() && !DbmsIsSqlite()) return;
+    static constexpr char16_t kProbe[] = u"SELECT hex('\u00f6\u20ac\U0001F600')";
+    if (ProbeArrivesWhole(kProbe)) return;
+    utf8Text_ = true;
+    if (!ProbeArrivesWhole(kProbe)) utf8Text_ = false;
+  }
+
+  bool DbmsIsSqlite() const {
+    String name(64, u'\0');
+    SQLSMALLINT bytes = 0;
+    if (!odbc::Succeeded(Odbc().SQLGetInfoW(dbc_.Get(), SQL_DBMS_NAME, W(name),
+                                            static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes))) {
+      return false;
+    }
+    name.resize(
+        std::min(static_cast<std::size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(char16_t), name.size() - 1));
+    return tools::SameText(name, u"SQLite");
+  }
+
+  // Whether the probe's text reached SQLite as the UTF-8 of
+  // "\u00f6\u20ac\U0001F600".
+  // A probe that fails says only that this way does not work.
+  bool ProbeArrivesWhole(const String& probe) {
+    try {
+      Handle stmt(SQL_HANDLE_STMT, dbc_.Get(), "statement");
+      const StatementResult r = Run(stmt, probe, true);
+      return r.rows.rows.size() == 1 && r.rows.rows[0].size() == 1 &&
+             r.rows.rows[0][0] == Value::Text(u"C3B6E282ACF09F9880");
+    } catch (const DbError&) {
+      return false;
+    }
+  }
+
   static SQLINTEGER IsolationValue(IsolationLevel level) {
     switch (level) {
       case IsolationLevel::kReadUncommitted: return SQL_TXN_READ_UNCOMMITTED;
@@ -352,8 +421,14 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   // with columns, the rows affected of the last one without.
   StatementResult Run(const Handle& stmt, const String& text, bool keepRows) {
     StatementResult result;
-    SQLRETURN rc =
-        Odbc().SQLExecDirectW(stmt.Get(), const_cast<SQLWCHAR*>(W(text)), static_cast<SQLINTEGER>(text.size()));
+    SQLRETURN rc = SQL_ERROR;
+    if (utf8Text_) {
+      std::string utf8 = ToUtf8(text);
+      rc = Odbc().SQLExecDirect(stmt.Get(), reinterpret_cast<SQLCHAR*>(utf8.data()),
+                                static_cast<SQLINTEGER>(utf8.size()));
+    } else {
+      rc = Odbc().SQLExecDirectW(stmt.Get(), const_cast<SQLWCHAR*>(W(text)), static_cast<SQLINTEGER>(text.size()));
+    }
     while (true) {
       if (rc == SQL_NO_DATA) {
         // A searched UPDATE or DELETE that met no row.
@@ -365,7 +440,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
         if (columns > 0) {
           if (keepRows && !result.hasRows) {
             result.hasRows = true;
-            odbc::ReadRows(stmt, columns, Sqlite(), checker_, result.rows);
+            odbc::ReadRows(stmt, columns, Sqlite(), utf8Text_, checker_, result.rows);
           }
         } else {
           SQLLEN count = -1;
@@ -385,6 +460,7 @@ class OdbcConnection final : public Connection, private dialect::SqliteRunner {
   std::unique_ptr<dialect::Session> session_;  // for the SQLite ODBC driver only
   bool connected_ = false;
   bool inTransaction_ = false;
+  bool utf8Text_ = false;      // statement texts go as UTF-8 through the narrow call (ChooseTextPath)
   int setupLockTimeout_ = 0;   // milliseconds the set-up waits for a lock; -1: no limit
   odbc::CallChecker checker_;  // the password (to mask it) and the dialect its errors need
 };

@@ -33,6 +33,10 @@ String SqlServerDriverFromRegistry(platform::Env& env);
 // The driver used when the parameters name none and the dialect is SQL
 // Server's: the registry's choice on Windows, "FreeTDS" elsewhere.
 String DefaultSqlServerDriver(platform::Env& env);
+// Remembers DefaultSqlServerDriver's answer, so that connections no longer
+// read the registry; Forget makes them read it again.
+void ChooseSqlServerDriver(platform::Env& env);
+void ForgetSqlServerDriver();
 
 // Whether the parameters select the SQLite ODBC driver and its dialect step.
 bool UsesSqliteDialect(const ConnectionParams& params);

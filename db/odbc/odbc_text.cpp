@@ -2,6 +2,7 @@
 // the procedure call and the masking of secrets.
 // No ODBC call here, so all of it runs without a driver.
 
+#include <mutex>
 #include <string>
 
 #include "db/odbc/odbc_connection.h"
@@ -49,13 +50,43 @@ String SqlServerDriverFromRegistry(platform::Env& env) {
   return driver18;
 }
 
-String DefaultSqlServerDriver(platform::Env& env) {
+namespace {
+
+std::mutex g_chosenDriverMutex;
+// Under the mutex. A plain pointer: the framework forgets it while the
+// library's statics are destroyed, and it must still be there then.
+String* g_chosenDriver = nullptr;
+
+String LookUpSqlServerDriver(platform::Env& env) {
 #if defined(_WIN32)
   return SqlServerDriverFromRegistry(env);
 #else
   (void)env;
   return u"FreeTDS";
 #endif
+}
+
+}  // namespace
+
+String DefaultSqlServerDriver(platform::Env& env) {
+  {
+    const std::lock_guard<std::mutex> lock(g_chosenDriverMutex);
+    if (g_chosenDriver != nullptr) return *g_chosenDriver;
+  }
+  return LookUpSqlServerDriver(env);
+}
+
+void ChooseSqlServerDriver(platform::Env& env) {
+  String driver = LookUpSqlServerDriver(env);
+  const std::lock_guard<std::mutex> lock(g_chosenDriverMutex);
+  delete g_chosenDriver;
+  g_chosenDriver = new String(std::move(driver));
+}
+
+void ForgetSqlServerDriver() {
+  const std::lock_guard<std::mutex> lock(g_chosenDriverMutex);
+  delete g_chosenDriver;
+  g_chosenDriver = nullptr;
 }
 
 bool UsesSqliteDialect(const ConnectionParams& params) {

@@ -156,7 +156,7 @@ void SqliteConnection::OpenFile(const ConnectionParams& params, bool create) {
     // a database locked before the connect fails in the same time.
     sqlite3_busy_timeout(db_, !lockTimeout ? kSetupBusyTimeoutMs : *lockTimeout < 0 ? INT_MAX : *lockTimeout);
     RunSqlite(u"PRAGMA journal_mode = WAL", {});
-    session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this));
+    session_ = std::make_unique<dialect::Session>(static_cast<dialect::SqliteRunner&>(*this), *path);
     session_->Start(lockTimeout.value_or(-1));
   } catch (...) {
     Close();
@@ -198,6 +198,10 @@ StatementResult SqliteConnection::Query(StringView sql, const std::vector<Param>
 
 std::int64_t SqliteConnection::CallProcedure(StringView name, std::vector<Param>& params) {
   return Session().CallProcedure(name, params);
+}
+
+StatementResult SqliteConnection::OpenProcedure(StringView name, std::vector<Param>& params) {
+  return Session().OpenProcedure(name, params);
 }
 
 StatementResult SqliteConnection::ExecuteNative(StringView sql, const std::vector<Value>& values) {

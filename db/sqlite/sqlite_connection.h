@@ -54,6 +54,7 @@ class SqliteConnection : public Connection, private dialect::SqliteRunner {
   StatementResult Execute(StringView sql, const std::vector<Param>& params) override;
   StatementResult Query(StringView sql, const std::vector<Param>& params) override;
   std::int64_t CallProcedure(StringView name, std::vector<Param>& params) override;
+  StatementResult OpenProcedure(StringView name, std::vector<Param>& params) override;
 
   // SQLite SQL run as it is, without the dialect step: the schema's own
   // statements (CREATE TABLE with SQLite's types and keys) and test set-up.

@@ -162,6 +162,15 @@ FieldType DeclaredType(const char* declared) {
 }
 
 Value ColumnValue(sqlite3_stmt* stmt, int i, FieldType declared) {
+  // The common cases straight from SQLite's value, as Convert reads them.
+  const int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) return Value();
+  if (storage == SQLITE_INTEGER && (declared == FieldType::kInteger || declared == FieldType::kUnknown))
+    return Value::Integer(sqlite3_column_int64(stmt, i));
+  if (storage == SQLITE_TEXT && (declared == FieldType::kText || declared == FieldType::kUnknown)) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return Value::Text(FromUtf8(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))));
+  }
   std::string store;
   const Cell cell = Capture(stmt, i, declared, store);
   return Convert(cell, store, declared);

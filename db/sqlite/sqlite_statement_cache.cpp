@@ -37,7 +37,7 @@ void LeasedStatement::Release() noexcept {
 }
 
 LeasedStatement StatementCache::Find(std::string_view text) {
-  const auto found = entries_.find(std::string(text));
+  const auto found = entries_.find(text);
   if (found == entries_.end() || found->second.inUse) return {};
   found->second.inUse = true;
   return LeasedStatement(this, found->second.stmt, true);

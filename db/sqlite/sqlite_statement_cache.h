@@ -4,6 +4,7 @@
 // invoice, BEGIN and COMMIT per transaction) is compiled once.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,7 +68,12 @@ class StatementCache {
   };
   void GiveBack(sqlite3_stmt* stmt) noexcept;
 
-  std::unordered_map<std::string, Entry> entries_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // Looked up by a view of the text: a lookup copies nothing.
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
 };
 
 }  // namespace rt::db::sqlite

@@ -2,6 +2,7 @@
 
 #include "db/error.h"
 #include "framework/data/data_classes.h"
+#include "framework/queries/field_values.h"
 #include "framework/sessions/session_exceptions.h"
 #include "framework/sessions/state_collection.h"
 #include "framework/sessions/tx_state.h"
@@ -56,8 +57,7 @@ void TBaseQuery::SetState(TXState* Value) {
   state_ = Value;
   if (unprepared) PrepareStatement();
   getMetadata_ = Value->Writeable();
-  // The provider's read-only option follows the same flag once queries have
-  // providers (they come with the client dataset).
+  WriteModeChanged();
 }
 
 void TBaseQuery::SetSQLConnection(db::Connection* Value) {
@@ -67,6 +67,7 @@ void TBaseQuery::SetSQLConnection(db::Connection* Value) {
   } else {
     getMetadata_ = Value == nullptr || Value != &TXState::GetDefaultState().SQLConnection();
   }
+  WriteModeChanged();
 }
 
 void TBaseQuery::SetActive(bool Value) { ActivateDataset(Value); }
@@ -96,6 +97,67 @@ void TBaseQuery::Next() {
   // Moving past the last row reaches no row to scroll to.
   if (!query_.Eof()) DoAfterScroll();
 }
+
+int TBaseQuery::RecNo() const {
+  if (!query_.Active() || query_.Eof()) return 0;
+  return static_cast<int>(query_.RowIndex()) + 1;
+}
+
+void TBaseQuery::SetRecNo(int ARecNo) {
+  if (ARecNo < 1) throw db::DbError("Record not found");
+  query_.MoveTo(static_cast<std::size_t>(ARecNo - 1));
+  DoAfterScroll();
+}
+
+bool TBaseQuery::Locate(StringView AKeyFields, const std::vector<db::Value>& AValues) {
+  if (!query_.Active()) return false;
+  const std::vector<String> names = SplitFieldNames(AKeyFields);
+  const db::ResultSet& rows = query_.Rows();
+  std::vector<std::size_t> columns;
+  for (const String& name : names) {
+    bool found = false;
+    for (std::size_t c = 0; c < rows.columns.size() && !found; ++c) {
+      if (tools::SameText(rows.columns[c], name)) {
+        columns.push_back(c);
+        found = true;
+      }
+    }
+    if (!found) throw db::DbError("Field '" + ToUtf8(name) + "' not found");
+  }
+  for (std::size_t r = 0; r < rows.RowCount(); ++r) {
+    bool match = columns.size() == AValues.size();
+    for (std::size_t k = 0; match && k < columns.size(); ++k)
+      match = SameFieldValue(rows.At(r, columns[k]), AValues[k]);
+    if (match) {
+      query_.MoveTo(r);
+      DoAfterScroll();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<String> TBaseQuery::FieldNames() const {
+  if (!query_.Active()) return {};
+  return query_.Rows().columns;
+}
+
+db::Value TBaseQuery::FieldValue(StringView AName) const {
+  const db::Field field = query_.FieldByName(AName);
+  return field.IsNull() ? db::Value() : field.AsValue();
+}
+
+namespace {
+[[noreturn]] void ReadOnlyDataSet() { throw EGeneralError(u"Cannot modify a read-only dataset"); }
+}  // namespace
+
+void TBaseQuery::SetFieldValue(StringView, db::Value) { ReadOnlyDataSet(); }
+void TBaseQuery::Insert() { ReadOnlyDataSet(); }
+void TBaseQuery::Append() { ReadOnlyDataSet(); }
+void TBaseQuery::Edit() { ReadOnlyDataSet(); }
+void TBaseQuery::Delete() { ReadOnlyDataSet(); }
+void TBaseQuery::Post() { ReadOnlyDataSet(); }
+void TBaseQuery::Cancel() {}
 
 int TBaseQuery::ExecSQL(bool ExecDirect) { return static_cast<int>(query_.ExecSQL(ExecDirect)); }
 

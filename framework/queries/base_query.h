@@ -11,6 +11,7 @@
 
 #include "db/sql_query.h"
 #include "framework/queries/component.h"
+#include "framework/queries/data_set.h"
 #include "platform/text.h"
 
 namespace rt::framework {
@@ -48,7 +49,7 @@ class TQuerySQL {
   db::SqlQuery& query_;
 };
 
-class TBaseQuery : public TComponent, public IState {
+class TBaseQuery : public TComponent, public IState, public TDataSet {
  public:
   // Binds AState when given, otherwise the shared default state (which
   // connects the pool on first use). Without an owner the caller frees the
@@ -70,6 +71,12 @@ class TBaseQuery : public TComponent, public IState {
   void SetSQLConnection(db::Connection* Value);
   // Whether the query fetches the key information needed to write rows back.
   bool GetMetadata() const { return getMetadata_; }
+  // Off for a statement that only runs (a procedure call) and writes no rows
+  // back; a later state or connection sets it again from its write mode.
+  void SetGetMetadata(bool Value) {
+    getMetadata_ = Value;
+    WriteModeChanged();
+  }
 
   // The last requested active flag.
   bool ActiveExt() const { return activeExt_; }
@@ -85,7 +92,10 @@ class TBaseQuery : public TComponent, public IState {
 
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
-  virtual bool Active() const { return query_.Active(); }
+  bool Active() const override { return query_.Active(); }
+  TDataSetState DataSetState() const override {
+    return query_.Active() ? TDataSetState::dsBrowse : TDataSetState::dsInactive;
+  }
   // The activation; derived queries add their error handling around it.
   virtual void SetActive(bool Value);
 
@@ -93,16 +103,37 @@ class TBaseQuery : public TComponent, public IState {
   void Unprepare() { query_.Unprepare(); }
   bool Prepared() const { return query_.Prepared(); }
 
-  void First();
-  void Next();
-  bool Eof() const { return query_.Eof(); }
-  bool IsEmpty() const { return query_.IsEmpty(); }
-  int RecordCount() const { return static_cast<int>(query_.RecordCount()); }
+  void First() override;
+  void Next() override;
+  bool Eof() const override { return query_.Eof(); }
+  bool IsEmpty() const override { return query_.IsEmpty(); }
+  int RecordCount() const override { return static_cast<int>(query_.RecordCount()); }
+  int RecNo() const override;
+  void SetRecNo(int ARecNo) override;
+  bool Locate(StringView AKeyFields, const std::vector<db::Value>& AValues) override;
   int FieldCount() const { return query_.FieldCount(); }
   db::Field Fields(int index) const { return query_.Fields(index); }
   // Throws db::DbError when the query has no such field.
   db::Field FieldByName(StringView name) const { return query_.FieldByName(name); }
   bool FieldExists(StringView name) const { return query_.Active() && query_.HasField(name); }
+  // The rows of the open query, for copying them whole.
+  const db::ResultSet& Rows() const { return query_.Rows(); }
+  // For a reader that takes every row: the next opens read them whole, and
+  // TakeRows hands them over (the query stays open with none).
+  void SetFetchWhole(bool Value) { query_.SetFetchWhole(Value); }
+  db::ResultSet TakeRows() { return query_.TakeRows(); }
+  bool HasField(StringView AName) const override { return FieldExists(AName); }
+  std::vector<String> FieldNames() const override;
+  db::Value FieldValue(StringView AName) const override;
+  // A query's rows are read-only: these fail with EGeneralError
+  // "Cannot modify a read-only dataset".
+  void SetFieldValue(StringView AName, db::Value AValue) override;
+  void Insert() override;
+  void Append() override;
+  void Edit() override;
+  void Delete() override;
+  void Post() override;
+  void Cancel() override;
 
   // Runs the text as a statement; the rows affected.
   int ExecSQL(bool ExecDirect = false);
@@ -118,6 +149,8 @@ class TBaseQuery : public TComponent, public IState {
 
  protected:
   virtual void PrepareStatement() { query_.Prepare(); }
+  // After the write mode (GetMetadata) was set from a state or connection.
+  virtual void WriteModeChanged() {}
   // Runs the dataset's own activation, with the scroll notification after an open.
   void ActivateDataset(bool Value);
   void DoAfterScroll();

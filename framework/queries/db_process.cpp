@@ -1,5 +1,7 @@
 #include "framework/queries/db_process.h"
 
+#include <iterator>
+
 #include "framework/sessions/tx_state.h"
 #include "platform/env.h"
 
@@ -63,6 +65,29 @@ void TDbProcess::SelectAllConnections(const String& ADatabaseName) {
       u"WHERE d.name = :DatabaseName AND p.spid <> " + Decimal(ownProcess),
   });
   ParamByName(u"DatabaseName").value = db::Value::Text(ADatabaseName);
+}
+
+void TDbProcess::SelectMorvaneConnections(const String& ADatabaseName) {
+  // The program names go in as parameters as well.
+  String programs = u"AND (";
+  for (std::size_t i = 0; i < std::size(kMorvanePrograms); ++i) {
+    if (i > 0) programs += u" OR ";
+    programs += u"p.program_name LIKE :Program" + Decimal(static_cast<int>(i + 1));
+  }
+  programs += u")";
+  SQL().SetLines({
+      CommentedStatement(u"SelectMorvaneConnections") +
+          u"SELECT p.spid, LTRIM(RTRIM(p.program_name)) AS Program, d.name AS DatabaseName",
+      u"FROM master..sysprocesses p WITH (NOLOCK)",
+      u"JOIN master..sysdatabases d WITH (NOLOCK) ON d.dbid = p.dbid",
+      u"WHERE d.name = :DatabaseName",
+      programs,
+  });
+  ParamByName(u"DatabaseName").value = db::Value::Text(ADatabaseName);
+  for (std::size_t i = 0; i < std::size(kMorvanePrograms); ++i) {
+    ParamByName(u"Program" + Decimal(static_cast<int>(i + 1))).value =
+        db::Value::Text(u"%" + String(kMorvanePrograms[i]) + u"%");
+  }
 }
 
 int TDbProcess::TraceProcessInfo(int SPId) {

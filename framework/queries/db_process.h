@@ -29,6 +29,13 @@ class TDbProcess : public TBaseQuery {
   void SelectProcessInfo(int SPId);
   // The processes connected to the database, except this state's own.
   void SelectAllConnections(const String& ADatabaseName);
+  // The processes of the suite's client programs (kMorvanePrograms)
+  // connected to the database, this state's own among them.
+  void SelectMorvaneConnections(const String& ADatabaseName);
+
+  // What a client program's name contains when it is one of the suite's:
+  // the suite's own name, and the night audit's program.
+  static constexpr StringView kMorvanePrograms[] = {u"Morvane", u"nightaudit"};
 
   // Looks for the process that blocks SPId: up to 10 opens, 200 ms apart,
   // until one gives a row. The attempts left (0 when none gave a row); the

@@ -88,9 +88,39 @@ void TExtStoredProc::Prepare() {
   prepared_ = true;
 }
 
-std::int64_t TExtStoredProc::Call() {
+std::int64_t TExtStoredProc::Call(bool keepRows) {
   if (connection_ == nullptr) throw db::DbError("Missing SQLConnection property");
-  return connection_->CallProcedure(procedureName_, params_);
+  if (!keepRows) return connection_->CallProcedure(procedureName_, params_);
+  db::StatementResult result = connection_->OpenProcedure(procedureName_, params_);
+  if (!result.hasRows) {
+    throw db::DbError("Stored procedure '" + ToUtf8(procedureName_) + "' answered with no result set");
+  }
+  rows_ = std::move(result.rows);
+  row_ = 0;
+  active_ = true;
+  return 0;
+}
+
+void TExtStoredProc::Open() {
+  Close();
+  Execute(true, true);
+}
+
+void TExtStoredProc::Close() {
+  rows_ = db::ResultSet{};
+  row_ = 0;
+  active_ = false;
+}
+
+const db::Value& TExtStoredProc::FieldByName(StringView name) const {
+  static const db::Value kNull;
+  if (active_) {
+    for (std::size_t column = 0; column < rows_.columns.size(); ++column) {
+      if (!tools::SameText(rows_.columns[column], name)) continue;
+      return row_ < rows_.RowCount() ? rows_.At(row_, column) : kNull;
+    }
+  }
+  throw db::DbError("Field '" + ToUtf8(name) + "' not found");
 }
 
 void TExtStoredProc::LogParams(StringView text, bool output) {
@@ -112,38 +142,39 @@ void TExtStoredProc::LogParams(StringView text, bool output) {
 
 int TExtStoredProc::ExecProc() { return Execute(true); }
 
-int TExtStoredProc::Execute(bool closeTrace) {
+int TExtStoredProc::Execute(bool closeTrace, bool keepRows) {
   if (closeTrace && FDbProcess != nullptr && FDbProcess->Active()) FDbProcess->Close();
   try {
     LogParams(u"Input param", false);
     FExecuteStart = Now();
     std::int64_t result = 0;
     try {
-      result = Call();
+      result = Call(keepRows);
     } catch (const std::exception& e) {
       if (FState == nullptr || !FReconnectEnabled || FState->IsAlive()) throw;
       if (FState->InTransaction()) {
         // The transaction's work is gone with the connection; the caller must know.
         FState->Reconnect();
-        throw EBrokenConnectionException(ClassName(), u"ExecProc",
+        throw EBrokenConnectionException(ClassName(), keepRows ? u"Open" : u"ExecProc",
                                          u"Broken connection (Command failed)\r" + ExceptionText(e));
       }
       FState->Reconnect();
-      result = Call();
+      result = Call(keepRows);
     }
     FExecuteEnd = Now();
     LogParams(u"Output param", true);
     return static_cast<int>(result);
   } catch (const std::exception& e) {
+    const String method = keepRows ? u".Open" : u".ExecProc";
     const String message = ExceptionText(e);
     if (TFileLog* log = SharedFileLog()) {
       const int tranCount = FState != nullptr ? FState->TransactionCount() : -1;
-      log->AddInMethod(TLogEntryType::letError, ClassName() + u".ExecProc", TParamPrintStyle::ppsBasic2,
+      log->AddInMethod(TLogEntryType::letError, ClassName() + method, TParamPrintStyle::ppsBasic2,
                        {TTaggedValue::UnicodeString(procedureName_), TTaggedValue::Integer(tranCount),
                         TTaggedValue::UnicodeString(message)},
                        u"ProcName;TranCount;E", u"Error Calling SP");
     }
-    throw EGeneralError(ClassName() + u".ExecProc Exception: " + message + u"\rLast SQL:");
+    throw EGeneralError(ClassName() + method + u" Exception: " + message + u"\rLast SQL:");
   }
 }
 

@@ -47,6 +47,23 @@ class TExtStoredProc : public TComponent, public IState {
   // installed) and raised as EGeneralError "<class>.ExecProc Exception: ...".
   int ExecProc();
 
+  // --- The rows a procedure answers with ---
+  // Calls the procedure as ExecProc does and keeps the rows of its first
+  // result set, the first row current. A call that answers with no result
+  // set fails; failures are raised as "<class>.Open Exception: ...".
+  void Open();
+  void Close();
+  bool Active() const { return active_; }
+  bool Eof() const { return !active_ || row_ >= rows_.RowCount(); }
+  void Next() {
+    if (!Eof()) ++row_;
+  }
+  std::size_t RecordCount() const { return active_ ? rows_.RowCount() : 0; }
+  // The current row's value of the column (NULL past the last row); throws
+  // db::DbError "Field '<name>' not found" for a column the rows lack or
+  // while closed.
+  const db::Value& FieldByName(StringView name) const;
+
   // With TraceEnabled: the error status of AExtStoredProc's state (1222 with
   // LockRequestTimeOut); for a lock time-out, runs AExtStoredProc's call in
   // the background while the trace query looks for the process that blocks
@@ -64,9 +81,10 @@ class TExtStoredProc : public TComponent, public IState {
 
  private:
   void Attach(TXState& state);
-  std::int64_t Call();
-  // The call without the trace query's step, for the trace's own background call.
-  int Execute(bool closeTrace);
+  std::int64_t Call(bool keepRows);
+  // The call without the trace query's step, for the trace's own background
+  // call; keepRows for Open.
+  int Execute(bool closeTrace, bool keepRows = false);
   void LogParams(StringView text, bool output);
 
   tools::TDateTime FExecuteStart = 0;
@@ -82,6 +100,9 @@ class TExtStoredProc : public TComponent, public IState {
   std::vector<db::Param> params_;
   bool prepared_ = false;
   bool getMetadata_ = true;
+  db::ResultSet rows_;  // what Open kept
+  std::size_t row_ = 0;
+  bool active_ = false;
 };
 
 }  // namespace rt::framework

@@ -24,4 +24,18 @@ enum class TExecSQLMode : std::uint8_t { esqlNone, esqlInsert, esqlUpdate, esqlD
 enum class TSelectMode : std::uint8_t { smParam, smNone, smAuto, smCustom, smAllRelated, smNoIndex };
 using TSelectModeSet = EnumSet<TSelectMode, 6>;
 
+// A date and time as the database's time-stamp columns hold it; fractions
+// are milliseconds. All zero is the blank time stamp.
+struct TSQLTimeStamp {
+  std::int16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t day = 0;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint32_t fractions = 0;
+
+  bool operator==(const TSQLTimeStamp&) const = default;
+};
+
 }  // namespace rt::framework

@@ -8,6 +8,8 @@
 namespace rt::framework {
 namespace {
 
+platform::WindowFrameMetrics g_frameMetrics;
+
 unsigned Byte(TColor color, int index) { return (color >> (8 * index)) & 0xFFu; }
 
 TColor FromBytes(unsigned red, unsigned green, unsigned blue) { return red | (green << 8) | (blue << 16); }
@@ -162,5 +164,11 @@ TPoint TColorCL::CenterBitmap(TBitmapSize bitmap, const TRect& rect) {
   const int y = rect.top + (rect.bottom - rect.top - bitmap.height) / 2;
   return TPoint{std::max(0, x), std::max(0, y)};
 }
+
+platform::WindowFrameMetrics TColorCL::FrameMetrics() { return g_frameMetrics; }
+
+void TColorCLUnitController::Initialization() { g_frameMetrics = platform::CurrentEnv().FrameMetrics(); }
+
+void TColorCLUnitController::Finalization() { g_frameMetrics = {}; }
 
 }  // namespace rt::framework

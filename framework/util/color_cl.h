@@ -6,6 +6,7 @@
 
 #include "framework/util/base_cl.h"
 #include "framework/util/system_types.h"
+#include "platform/env.h"
 #include "platform/text.h"
 
 namespace rt::framework {
@@ -56,6 +57,16 @@ class TColorCL : public TBaseCL {
 
   // The top-left point that centres the bitmap in the rectangle, not below 0.
   static TPoint CenterBitmap(TBitmapSize bitmap, const TRect& rect);
+
+  // The desktop's window frame and caption sizes, as read when the unit
+  // started (all 0 before, and where there are no windows).
+  static platform::WindowFrameMetrics FrameMetrics();
+};
+
+class TColorCLUnitController {
+ public:
+  static void Initialization();  // reads the system metrics
+  static void Finalization();
 };
 
 }  // namespace rt::framework

@@ -1,6 +1,8 @@
 #include "framework/util/observer.h"
 
 #include <algorithm>
+#include <optional>
+
 #include <exception>
 #include <string>
 
@@ -64,18 +66,33 @@ void TakSubject::Clear() {
 }
 
 void TakSubject::Notify(int msg, void* data) {
-  if (!enabled_) return;
+  if (!enabled_ || list_.empty()) return;
   const std::shared_ptr<bool> alive = alive_;
-  const std::vector<TakObserver*> snapshot = list_;
-  const std::vector<TTaggedValue> asValues{TTaggedValue::Pointer(data)};
-  for (std::size_t index = 0; index < snapshot.size(); ++index) {
+  // The observers attached when the notification began; a few fit without
+  // an allocation (datasets notify on every row they move to).
+  constexpr std::size_t kInline = 4;
+  TakObserver* inlineSnapshot[kInline];
+  std::vector<TakObserver*> heapSnapshot;
+  const std::size_t count = list_.size();
+  TakObserver** snapshot = inlineSnapshot;
+  if (count > kInline) {
+    heapSnapshot = list_;
+    snapshot = heapSnapshot.data();
+  } else {
+    std::copy(list_.begin(), list_.end(), inlineSnapshot);
+  }
+  std::optional<std::vector<TTaggedValue>> asValues;
+  for (std::size_t index = 0; index < count; ++index) {
     if (!*alive) return;
     TakObserver* observer = snapshot[index];
     if (!HasObserver(observer)) continue;
     try {
       observer->Update(msg, data);
       // Update may have detached or destroyed the observer.
-      if (*alive && HasObserver(observer)) observer->Call(msg, nullptr, asValues);
+      if (*alive && HasObserver(observer)) {
+        if (!asValues) asValues.emplace(std::vector<TTaggedValue>{TTaggedValue::Pointer(data)});
+        observer->Call(msg, nullptr, *asValues);
+      }
     } catch (...) {
       // The class name is read before the subject could be gone.
       const String className = *alive ? ClassName() : String(u"TakSubject");

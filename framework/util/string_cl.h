@@ -4,6 +4,7 @@
 // Upper and lower casing and ordering are those of text_case.h.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/util/base_cl.h"
@@ -14,6 +15,7 @@
 #include "framework/util/variant_value.h"
 #include "platform/text.h"
 #include "tools/currency.h"
+#include "tools/date_helpers.h"
 
 namespace rt::framework {
 
@@ -121,6 +123,60 @@ class TString : public TBaseCL {
   // Random digits 0 to 8 (never 9).
   static String RandomNumbers(int length);
   static String RandomString(int length);
+
+  // --- Validation and conversion ---
+  // Each reads the process's format settings (format_settings.h) when called.
+
+  // Lenient dates and times (string_cl_dates.cpp). A date of 0 means none.
+  // QualifyDateTime of the text, read back as date and time; 0 when nothing
+  // can be read.
+  static tools::TDateTime ToDateTime(StringView date);
+  // The text split at its first blank: QualifyDate of the date part (the
+  // system date being today) and QualifyTime of the time part.
+  static String QualifyDateTime(StringView dateTime);
+  // The date read from the text ("15", "1503", "150314", "20140315", ...),
+  // written with resultFormat or the short date format; empty when none.
+  static String QualifyDate(tools::TDateTime systemDate, StringView date, StringView resultFormat);
+  // The time read from the text ("9", "930", "09.30", ...) as hours and
+  // minutes; empty when none. Leaves the process's short and long time
+  // formats changed.
+  static String QualifyTime(StringView time);
+  // The time QualifyTime reads; -1.0 when none.
+  static tools::TDateTime ToTime(StringView date);
+  // A year of four digits; 51 to 99 in the 1900s, 1 to 50 in the 2000s.
+  static String QualifyYear(StringView year);
+
+  // Amounts (string_cl_amounts.cpp).
+  // The amount in the text, signs and separators of thousands ignored;
+  // defaultValue when there is none.
+  static tools::Currency ToCurrDef(StringView text, tools::Currency defaultValue);
+  static tools::Currency ToCurr(StringView text);
+  // "1 234,50 SEK": the leading amount and the currency code after it. An
+  // empty text changes neither.
+  static void ExtractCurrencyNumberAndCurrencyCode(StringView text, tools::Currency& currencyValue,
+                                                   String& currencyCode);
+
+  // Validation (string_cl_validation.cpp).
+  static bool ValidEmailAddress(StringView emailAddress);
+  // Whether the number is one of a known card type, of its length and with
+  // its check digit; messageText says why not, or names the type.
+  static bool ValidCreditCard(StringView cardNumber, String& messageText);
+  static bool ValidEANNumber(StringView ean, int length);
+  // Whether the value holds an EAN of validLength digits; a longer one loses
+  // its leading digits when they are zeros or forceStripPrefixChars is set.
+  static bool ValidateEAN(String& value, int validLength, bool forceStripPrefixChars);
+
+  // Base64 and the 7-bit alphabet (string_cl_mime.cpp).
+  // Base64 of the size bytes at data; throws EMimeError.
+  static String MIMEEncode(const void* data, int size);
+  // The bytes of a Base64 text, the last `discard` of them padding that the
+  // caller drops; characters outside the alphabet are skipped. Throws
+  // EMimeError "Invalid Mime Code" for a text ending in "=" and one other
+  // character.
+  static std::vector<std::uint8_t> MIMEDeCode(StringView code, int& discard);
+  // Each character as its code in the GSM 03.38 default alphabet; one not
+  // in it as its low 8 bits.
+  static std::string ConvertTo7Bit(StringView text);
 };
 
 }  // namespace rt::framework

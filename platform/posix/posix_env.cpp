@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/posix/posix_code_page.h"
+#include "platform/posix/posix_number_locale.h"
 #include "platform/posix/posix_path.h"
 #include "platform/posix/posix_time_locale.h"
 #include "platform/system_error.h"
@@ -282,6 +283,8 @@ String PosixEnv::FullMonthName(int month) { return PosixTimeLocale("").FullMonth
 String PosixEnv::FormatLongTime(const LocalTime& time) { return PosixTimeLocale("").FormatLongTime(time); }
 
 LocaleDateTimeFormats PosixEnv::DateTimeFormats() { return PosixTimeLocale("").DateTimeFormats(); }
+
+LocaleNumberFormats PosixEnv::NumberFormats() { return NumberFormatsOf(""); }
 
 void PosixEnv::ShowMessage(const String& text) {
   std::fprintf(stderr, "[message] %s\n", ToUtf8(text).c_str());

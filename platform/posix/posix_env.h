@@ -38,6 +38,9 @@ class PosixEnv final : public Env {
   // A tracer shows in /proc/self/status.
   bool DebuggerAttached() override;
   std::optional<int> DisplayColorDepth() override { return std::nullopt; }
+  WindowFrameMetrics FrameMetrics() override { return {}; }
+  bool InitializeCom() override { return false; }
+  void UninitializeCom() override {}
   // $TMPDIR, else /tmp.
   String TempDirectory() override;
   // The XDG base and user folders and the FHS folders nearest to the shell's.
@@ -88,6 +91,7 @@ class PosixEnv final : public Env {
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
   LocaleDateTimeFormats DateTimeFormats() override;
+  LocaleNumberFormats NumberFormats() override;
 
   // A message box has nobody to answer it here: the text goes to standard
   // error as one line and the call returns at once.

@@ -44,6 +44,16 @@ class FakeEnv : public EnvWrapper {
   // Display: nothing unless a test sets a depth.
   std::optional<int> colorDepth;
   std::optional<int> DisplayColorDepth() override { return colorDepth; }
+  WindowFrameMetrics frameMetrics;
+  WindowFrameMetrics FrameMetrics() override { return frameMetrics; }
+  // COM: whether a thread may have it, and how many starts are not yet undone.
+  bool comAvailable = true;
+  int comStarts = 0;
+  bool InitializeCom() override {
+    if (comAvailable) ++comStarts;
+    return comAvailable;
+  }
+  void UninitializeCom() override { --comStarts; }
 
   // Locale: English month names and a 24-hour HH:MM:SS long time by default.
   std::vector<String> monthNames;
@@ -53,6 +63,9 @@ class FakeEnv : public EnvWrapper {
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
   LocaleDateTimeFormats DateTimeFormats() override;
+  // A Swedish locale's separators unless the test sets others.
+  LocaleNumberFormats numberFormats{u',', u'\u00A0'};
+  LocaleNumberFormats NumberFormats() override { return numberFormats; }
 
   // Registry: the local-machine keys that exist (compared without regard to
   // case, as the registry does); none unless a test adds them.

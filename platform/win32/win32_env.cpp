@@ -7,6 +7,7 @@
 
 #include "platform/system_error.h"
 #include "platform/win32/win32_code_page.h"
+#include "platform/win32/win32_number_locale.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_time_locale.h"
 
@@ -297,6 +298,8 @@ String Win32Env::FullMonthName(int month) { return Win32TimeLocale(L"").FullMont
 String Win32Env::FormatLongTime(const LocalTime& time) { return Win32TimeLocale(L"").FormatLongTime(time); }
 
 LocaleDateTimeFormats Win32Env::DateTimeFormats() { return Win32TimeLocale(L"").DateTimeFormats(); }
+
+LocaleNumberFormats Win32Env::NumberFormats() { return NumberFormatsOf(L""); }
 
 void Win32Env::ShowMessage(const String& text) { MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL); }
 

@@ -37,6 +37,9 @@ class Win32Env final : public Env {
   std::uint32_t ProcessId() override;
   bool DebuggerAttached() override;
   std::optional<int> DisplayColorDepth() override;
+  WindowFrameMetrics FrameMetrics() override;
+  bool InitializeCom() override;
+  void UninitializeCom() override;
   String TempDirectory() override;
   std::optional<String> SpecialFolder(int csidl) override;
   std::optional<String> FirstFixedDrive() override;
@@ -88,6 +91,7 @@ class Win32Env final : public Env {
   String FullMonthName(int month) override;
   String FormatLongTime(const LocalTime& time) override;
   LocaleDateTimeFormats DateTimeFormats() override;
+  LocaleNumberFormats NumberFormats() override;
 
   // A modal message box with an OK button.
   void ShowMessage(const String& text) override;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <functional>
 #include <string>
 #include <thread>
@@ -311,6 +312,113 @@ TEST_P(DriverConformanceTest, AParameterWithoutValueIsAnError) {
     EXPECT_NE(std::string(e.what()).find("Missing"), std::string::npos) << e.what();
   }
 }
+
+// Texts beyond ASCII come back exactly as they went in, whichever way they
+// went in (bound or as literals) and are read (whole rows, field by field),
+// in a narrow, a wide and a long text column, first or later, between NULLs,
+// and longer than the piece a driver hands over at a time.
+TEST_P(DriverConformanceTest, TextsBeyondAsciiComeBackExactly) {
+  connection_->Execute(
+      u"CREATE TABLE Texts (V VARCHAR(8000), Id INTEGER, Gap1 VARCHAR(10), N NVARCHAR(4000), Gap2 VARCHAR(10), "
+      u"T TEXT)");
+  const auto repeat = [](StringView piece, std::size_t times) {
+    String text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::vector<String> texts = {
+      u"Hems\u00f6 AB",
+      u"Fj\u00e4ll",
+      u"Sk\u00e4rg\u00e5rd",
+      u"\u00d6STRA \u00c5N \u00c4NG",
+      u"Caf\u00e9 \u20ac 100",
+      u"\u00f6",
+      u"Smile \U0001F600 end",
+      // Across the first piece of 4 096 bytes: the last unit of the first
+      // piece a non-ASCII one, a surrogate pair split by it, far beyond it.
+      repeat(u"A", 2046) + u"\u00f6" + u"B",
+      repeat(u"A", 2046) + u"\U0001F600" + u"C",
+      repeat(u"A", 3000) + u"\u00d6",
+      repeat(u"\u00e5\u00e4\u00f6\u20ac\U0001F600x", 800),
+  };
+  // Bound, then as literals: the rows in the order of their Id.
+  std::vector<std::pair<std::int64_t, String>> expected;
+  const String insert = u"INSERT INTO Texts (V, Id, Gap1, N, Gap2, T) VALUES (:V, :Id, NULL, :N, NULL, :T)";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Value text = Value::Text(texts[i]);
+    expected.emplace_back(static_cast<std::int64_t>(i), texts[i]);
+    connection_->Execute(
+        insert, {In(u"V", text), In(u"Id", Value::Integer(expected.back().first)), In(u"N", text), In(u"T", text)});
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    expected.emplace_back(static_cast<std::int64_t>(100 + i), texts[i]);
+    const String literal = u"'" + texts[i] + u"'";
+    connection_->Execute(u"INSERT INTO Texts (V, Id, Gap1, N, Gap2, T) VALUES (" + literal + u", " +
+                         FromAscii(std::to_string(expected.back().first)) + u", NULL, " + literal + u", NULL, " +
+                         literal + u")");
+  }
+  const String select = u"SELECT V, Id, Gap1, N, Gap2, T FROM Texts ORDER BY Id";
+  const StatementResult whole = connection_->Execute(select, {});
+  const StatementResult fields = connection_->Query(select, {});
+  SqlQuery query(connection_.get());
+  query.AddSql(select);
+  query.Open();
+  for (const auto* read : {&whole.rows, &fields.rows}) {
+    SCOPED_TRACE(read == &whole.rows ? "Execute" : "Query");
+    ASSERT_EQ(read->RowCount(), expected.size());
+    EXPECT_EQ(read->types[0], FieldType::kText);
+    for (std::size_t row = 0; row < read->RowCount(); ++row) {
+      SCOPED_TRACE("Id " + std::to_string(expected[row].first));
+      EXPECT_EQ(read->At(row, 1), Value::Integer(expected[row].first));
+      for (std::size_t column : {0u, 3u, 5u}) {
+        EXPECT_EQ(read->At(row, column).AsString(), expected[row].second) << "column " << column;
+      }
+      EXPECT_TRUE(read->At(row, 2).IsNull());
+      EXPECT_TRUE(read->At(row, 4).IsNull());
+    }
+  }
+  for (std::size_t row = 0; row < expected.size(); ++row, query.Next()) {
+    SCOPED_TRACE("SqlQuery, Id " + std::to_string(expected[row].first));
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.FieldByName(u"V").AsString(), expected[row].second);
+    EXPECT_EQ(query.FieldByName(u"N").AsString(), expected[row].second);
+    EXPECT_EQ(query.FieldByName(u"T").AsString(), expected[row].second);
+    EXPECT_TRUE(query.FieldByName(u"Gap1").IsNull());
+  }
+  EXPECT_TRUE(query.Eof());
+
+  // Names beyond ASCII, as the statement gave them.
+  const StatementResult named =
+      connection_->Execute(u"SELECT V AS \"Namn \u00d6re\", N AS \"\u20ac\" FROM Texts WHERE Id = 0", {});
+  EXPECT_EQ(named.rows.columns, (std::vector<String>{u"Namn \u00d6re", u"\u20ac"}));
+  EXPECT_EQ(named.rows.rows.at(0).at(0).AsString(), texts[0]);
+}
+
+#if !defined(_WIN32)
+// A host program may run in a UTF-8 locale (a Wine process always does).
+// The driver manager then narrows a wide text for a driver without wide entry
+// points through UCS-2, which keeps the BMP and breaks a surrogate pair: the
+// connection must notice that when it connects, not at the first guest with
+// an emoji in a literal.
+TEST_P(DriverConformanceTest, TextsBeyondTheBmpComeBackExactlyInAUtf8Locale) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  struct Restore {
+    std::string locale;
+    ~Restore() { std::setlocale(LC_CTYPE, locale.c_str()); }
+  } restore{before};
+  auto connection = Connect();
+  connection->Execute(u"CREATE TABLE Wide (Id INTEGER, V VARCHAR(100))");
+  const String texts[] = {u"Smile \U0001F600 end", u"Hems\u00f6 \u20ac \U0001F3E8"};
+  for (std::int64_t id = 0; id < 2; ++id) {
+    connection->Execute(u"INSERT INTO Wide (Id, V) VALUES (" + FromAscii(std::to_string(id)) + u", '" + texts[id] +
+                        u"')");
+  }
+  const StatementResult read = connection->Execute(u"SELECT V FROM Wide ORDER BY Id", {});
+  ASSERT_EQ(read.rows.RowCount(), 2u);
+  for (std::size_t row = 0; row < 2; ++row) EXPECT_EQ(read.rows.At(row, 0).AsString(), texts[row]);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverConformanceTest, ::testing::ValuesIn(testing::DriverConfigurations()), NameOf);
 
@@ -856,6 +964,50 @@ TEST_P(DialectConformanceTest, ProceduresRunOnTheConnectionsSession) {
   EXPECT_EQ(CountGuests(), 1);
 }
 
+// A procedure that answers with rows: opened, the first result set comes
+// back with the return value and the outputs; called, the rows are dropped;
+// a procedure it calls sends its rows nowhere.
+TEST_P(DialectConformanceTest, AnOpenedProcedureGivesTheFirstRowsItSends) {
+  CreateGuests();
+  connection_->Execute(u"INSERT INTO Guests (Id, Name) VALUES (1, 'Anna'), (2, 'Per'), (3, 'Eva')");
+  dialect::Session::RegisterProcedure(u"TestInner", [](dialect::Session& session, std::vector<Param>&) {
+    session.SendRows(session.Execute(u"SELECT 'inner' AS Who", {}));
+    return std::int64_t{0};
+  });
+  dialect::Session::RegisterProcedure(u"TestGuestsFrom", [](dialect::Session& session, std::vector<Param>& params) {
+    std::vector<Param> none;
+    session.CallProcedure(u"TestInner", none);
+    session.SendRows(session.Execute(u"SELECT Id, Name FROM Guests WHERE Id >= :From ORDER BY Id", params));
+    session.SendRows(session.Execute(u"SELECT 'second' AS Ignored", {}));
+    for (Param& p : params)
+      if (p.direction == ParamDirection::kOutput) p.value = Value::Integer(42);
+    return std::int64_t{3};
+  });
+  dialect::Session::RegisterProcedure(u"TestSilent",
+                                      [](dialect::Session&, std::vector<Param>&) { return std::int64_t{0}; });
+  std::vector<Param> params = {In(u"From", Value::Integer(2)),
+                               Param{u"Out", FieldType::kInteger, ParamDirection::kOutput, Value()},
+                               Param{u"Result", FieldType::kInteger, ParamDirection::kResult, Value()}};
+  const StatementResult opened = connection_->OpenProcedure(u"dbo.TestGuestsFrom", params);
+  ASSERT_TRUE(opened.hasRows);
+  EXPECT_EQ(opened.rows.columns, (std::vector<String>{u"Id", u"Name"}));
+  ASSERT_EQ(opened.rows.RowCount(), 2u);
+  EXPECT_EQ(opened.rows.At(0, 1), Value::Text(u"Per"));
+  EXPECT_EQ(opened.rows.At(1, 0), Value::Integer(3));
+  EXPECT_EQ(params[1].value, Value::Integer(42));
+  EXPECT_EQ(params[2].value, Value::Integer(3));
+
+  params[1].value = Value();
+  EXPECT_EQ(connection_->CallProcedure(u"TestGuestsFrom", params), 3);
+  EXPECT_EQ(params[1].value, Value::Integer(42));
+
+  std::vector<Param> none;
+  EXPECT_FALSE(connection_->OpenProcedure(u"TestSilent", none).hasRows);
+  for (const char16_t* name : {u"TestInner", u"TestGuestsFrom", u"TestSilent"})
+    dialect::Session::UnregisterProcedure(name);
+  EXPECT_THROW(connection_->OpenProcedure(u"TestGuestsFrom", params), DbError);
+}
+
 // Every statement shape the export and the session classes send: its exact
 // SQLite text, and what it does on a real database.
 Param IntParam(StringView name, std::int64_t v) {
@@ -1086,8 +1238,22 @@ TEST_P(DialectConformanceTest, EachStatementRewritesExactlyAndRuns) {
   }
 }
 
+// A column without a declared type (a union's, an expression's) takes each
+// row's own value: the SQLite ODBC driver types such a column by its first
+// row, and a later fraction or text must not be cut to that type.
+TEST_P(DialectConformanceTest, AnUntypedColumnKeepsEveryRowsValue) {
+  const StatementResult r = connection_->Execute(
+      u"SELECT 1 AS k, 95 AS v UNION ALL SELECT 2, 20.3571 UNION ALL SELECT 3, -7 UNION ALL SELECT 4, 'R1' "
+      u"UNION ALL SELECT 5, NULL UNION ALL SELECT 6, 9000000000 ORDER BY k");
+  const std::vector<Value> expected = {
+      Value::Integer(95),           Value::Float(20.3571), Value::Integer(-7), Value::Text(u"R1"), Value(),
+      Value::Integer(9'000'000'000)};
+  ASSERT_EQ(r.rows.rows.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.rows.rows[i][1], expected[i]) << "row " << i + 1;
+}
+
 TEST_P(DialectConformanceTest, StatementsTheDialectCannotRunFailQuotingThem) {
-  const String tsql = u"/*TDbProcess.SelectProcessInfo*/SELECT spid FROM master..sysprocesses  WITH (NOLOCK)";
+  const String tsql = u"/*TDbProcess.SelectProcessInfo*/SELECT spid FROM master..syslockinfo  WITH (NOLOCK)";
   try {
     connection_->Execute(tsql);
     ADD_FAILURE();

@@ -65,7 +65,9 @@ std::vector<Case> Cases() {
       {"FileRefused", Source::kConnectionFile, driver, "refuse", {kFooterFailure, kSessionFailure}, true},
       {"FileStatementsFail", Source::kConnectionFile, driver, "accept", {kAccountFailure, kRowsFailure}, true},
       {"EnvironmentRefused", Source::kEnvironment, driver, "refuse", {kFooterFailure, kSessionFailure}, true},
-      {"EnvironmentLinkLost", Source::kEnvironment, driver, "lost", {kAccountFailure, kRowsFailure}, false},
+      // A lost link is reconnected (no terminal runs the night audit) and the
+      // second attempt's failure carries the driver's records, masked.
+      {"EnvironmentLinkLost", Source::kEnvironment, driver, "lost", {kAccountFailure, kRowsFailure}, true},
       {"FileUnknownDriverPath",
        Source::kConnectionFile,
        "/nonexistent/libcanary_missing.so",

@@ -31,7 +31,8 @@ class ExportTest : public ::testing::Test {
   }
 
   // The log's lines of today, each as "<what>" with the time, TAB and the
-  // colon split undone, so tests compare the texts the module logged.
+  // colon split undone, so tests compare the texts the module logged for
+  // their calls.
   std::vector<std::string> LogMessages() const {
     std::vector<std::string> messages;
     const std::string path = dir.Join("Logs/20141201.NightAudit.Txt");
@@ -46,6 +47,9 @@ class ExportTest : public ::testing::Test {
       const std::size_t tab = line.find('\t');
       std::string body = line.substr(tab + 1);
       if (const std::size_t split = body.find("\t:"); split != std::string::npos) body.erase(split, 1);
+      // The settings' declaration check reports at the framework's start, in
+      // whichever call of the process comes first; the library tests count it.
+      if (body.starts_with("Error : HotelSetupKL")) continue;
       messages.push_back(body);
     }
     return messages;

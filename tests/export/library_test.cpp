@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "export/RaindanceTarnholme.h"
 #include "platform/testing/fake_env.h"
@@ -170,6 +171,36 @@ TEST(Library, NamesTheMonthlyFileInTheLcTimeLocale) {
       << "needs the sv_SE.UTF-8 locale: run scripts/install-deps";
 }
 
+// The hotel settings' list declares two keys twice. Each load says so once,
+// when its units start, in the day's log; no message box holds up the night.
+TEST(Library, ReportsTheSettingsDeclaredTwiceOnceALoad) {
+  TempFolder dir;
+  InFolder cwd(dir.Path());
+  for (int load = 1; load <= 2; ++load) {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << dlerror();
+    TestRecord record(BookKeepingOffsets::kSize);
+    EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
+    EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
+  }
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Join("Logs"))) log += ReadBytes(entry.path());
+  std::vector<std::string> reports;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find("\r\n", start);
+    const std::string line = log.substr(start, end - start);
+    if (line.find("HotelSetupKL") != std::string::npos) reports.push_back(line.substr(line.find('\t') + 1));
+    start = end == std::string::npos ? log.size() : end + 2;
+  }
+  const std::string realDelete =
+      "Error \t: HotelSetupKL.initialization: A setting is present twice![13][13]"
+      "RealDeleteTransactionUserID = RealDeleteTransactionUserID";
+  const std::string allowComma =
+      "Error \t: HotelSetupKL.initialization: A setting is present twice![13][13]"
+      "AllowCommaInDebtorExportTextfields = AllowCommaInDebtorExportTextfields";
+  EXPECT_EQ(reports, (std::vector<std::string>{realDelete, allowComma, realDelete, allowComma}));
+}
+
 TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
   TempFolder dir;
   InFolder cwd(dir.Path());
@@ -185,15 +216,15 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     EXPECT_EQ(library.Get<RtSetVarsFn>("SetBookKeepingVars")(record.Reference(), 0), 1);
     EXPECT_EQ(
         ReadBytes(trace),
-        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart SystemKL\nstart DbAdaptDBX\nstart MorvaneFX\nstart DataComponents\nstart TranslationTL\nstart FolioKL\nstart HotelSetupTL\nstart HotelSetupKL\nstart DataSetCL\nstart CustomerFX\nstart HotelSetupMX\nstart PersonnelFX\nstart PersonelAccessFX\nstart DepartmentFX\nstart CashBoxFX\nstart TerminalFX\nstart ColorCL\nstart IdentityFX\nstart ProjectCodesFX\nstart CountryFX\nstart NotificationSMX\nstart LoginSMX\nstart BaseX\n"
         "start Export_Economy_RaindanceTarnholme\n");
   }
   ::unsetenv("MORVANE_UNIT_TRACE");
   EXPECT_EQ(
       ReadBytes(trace),
-      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart SystemKL\nstart DbAdaptDBX\nstart MorvaneFX\nstart DataComponents\nstart TranslationTL\nstart FolioKL\nstart HotelSetupTL\nstart HotelSetupKL\nstart DataSetCL\nstart CustomerFX\nstart HotelSetupMX\nstart PersonnelFX\nstart PersonelAccessFX\nstart DepartmentFX\nstart CashBoxFX\nstart TerminalFX\nstart ColorCL\nstart IdentityFX\nstart ProjectCodesFX\nstart CountryFX\nstart NotificationSMX\nstart LoginSMX\nstart BaseX\n"
       "start Export_Economy_RaindanceTarnholme\n"
-      "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
+      "stop Export_Economy_RaindanceTarnholme\nstop BaseX\nstop LoginSMX\nstop NotificationSMX\nstop CountryFX\nstop ProjectCodesFX\nstop IdentityFX\nstop ColorCL\nstop TerminalFX\nstop CashBoxFX\nstop DepartmentFX\nstop PersonelAccessFX\nstop PersonnelFX\nstop HotelSetupMX\nstop CustomerFX\nstop DataSetCL\nstop HotelSetupKL\nstop HotelSetupTL\nstop FolioKL\nstop TranslationTL\nstop DataComponents\nstop MorvaneFX\nstop DbAdaptDBX\nstop SystemKL\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
       "stop DateTimeTL\nstop FileCL\n");
 }
 

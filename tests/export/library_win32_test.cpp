@@ -150,15 +150,15 @@ TEST(Library, StartsItsUnitsAtTheFirstCallAndStopsThemInReverseAtUnload) {
     EXPECT_EQ(library.ByOrdinal<RtSetVarsFn>(19)(record.Reference(), 0), 1);
     EXPECT_EQ(
         ReadBytes(trace),
-        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+        "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart SystemKL\nstart DbAdaptDBX\nstart MorvaneFX\nstart DataComponents\nstart TranslationTL\nstart FolioKL\nstart HotelSetupTL\nstart HotelSetupKL\nstart DataSetCL\nstart CustomerFX\nstart HotelSetupMX\nstart PersonnelFX\nstart PersonelAccessFX\nstart DepartmentFX\nstart CashBoxFX\nstart TerminalFX\nstart ColorCL\nstart IdentityFX\nstart ProjectCodesFX\nstart CountryFX\nstart NotificationSMX\nstart LoginSMX\nstart BaseX\n"
         "start Export_Economy_RaindanceTarnholme\n");
   }
   SetEnvironmentVariableW(L"MORVANE_UNIT_TRACE", nullptr);
   EXPECT_EQ(
       ReadBytes(trace),
-      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart MorvaneFX\nstart NotificationSMX\n"
+      "start FileCL\nstart DateTimeTL\nstart FileLog\nstart Poolable\nstart MorvaneBroadcaster\nstart SystemKL\nstart DbAdaptDBX\nstart MorvaneFX\nstart DataComponents\nstart TranslationTL\nstart FolioKL\nstart HotelSetupTL\nstart HotelSetupKL\nstart DataSetCL\nstart CustomerFX\nstart HotelSetupMX\nstart PersonnelFX\nstart PersonelAccessFX\nstart DepartmentFX\nstart CashBoxFX\nstart TerminalFX\nstart ColorCL\nstart IdentityFX\nstart ProjectCodesFX\nstart CountryFX\nstart NotificationSMX\nstart LoginSMX\nstart BaseX\n"
       "start Export_Economy_RaindanceTarnholme\n"
-      "stop Export_Economy_RaindanceTarnholme\nstop NotificationSMX\nstop MorvaneFX\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
+      "stop Export_Economy_RaindanceTarnholme\nstop BaseX\nstop LoginSMX\nstop NotificationSMX\nstop CountryFX\nstop ProjectCodesFX\nstop IdentityFX\nstop ColorCL\nstop TerminalFX\nstop CashBoxFX\nstop DepartmentFX\nstop PersonelAccessFX\nstop PersonnelFX\nstop HotelSetupMX\nstop CustomerFX\nstop DataSetCL\nstop HotelSetupKL\nstop HotelSetupTL\nstop FolioKL\nstop TranslationTL\nstop DataComponents\nstop MorvaneFX\nstop DbAdaptDBX\nstop SystemKL\nstop MorvaneBroadcaster\nstop Poolable\nstop FileLog\n"
       "stop DateTimeTL\nstop FileCL\n");
 }
 

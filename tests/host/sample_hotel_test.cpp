@@ -81,6 +81,50 @@ TEST(SampleHotel, HasInvoiceRowsOfEveryKind) {
             0);
 }
 
+TEST(SampleHotel, HasRowsForTheRecordClassesBesideTheNight) {
+  TempFolder temp;
+  WriteSampleHotelDatabase(temp.Join("hotel.db"));
+  std::unique_ptr<rt::db::Connection> db = OpenHotelDatabase(temp.Join("hotel.db"));
+  const struct {
+    const char* what;
+    std::string sql;
+    std::int64_t count;
+  } cases[] = {
+      {"hotels", "SELECT COUNT(*) FROM Customer WHERE HotelNumber > 0 AND IFNULL(MarkAsDeleted, 0) = 0", 3},
+      {"the local hotel", "SELECT COUNT(*) FROM Customer WHERE LocalHotel = 1 AND HotelNumber = 1", 1},
+      {"hotels are customers of type 7",
+       "SELECT COUNT(*) FROM Customer WHERE HotelNumber > 0 AND CustomerTypeNumber <> 7", 0},
+      {"ordinary customers", "SELECT COUNT(*) FROM Customer WHERE IFNULL(HotelNumber, 0) <= 0", 4},
+      {"a deleted customer", "SELECT COUNT(*) FROM Customer WHERE MarkAsDeleted = 1", 1},
+      {"a contact person of the company",
+       "SELECT COUNT(*) FROM CustomerLinks L JOIN Customer C ON C.CustomerNumber = L.CustomerLinkNumber "
+       "WHERE L.LinkTypeNumber = 1 AND C.CustomerTypeNumber = 8",
+       1},
+      {"staff without a department",
+       "SELECT COUNT(*) FROM Personel P WHERE NOT EXISTS "
+       "(SELECT 1 FROM PersonelDepartmentsXtab X WHERE X.UserIDNumber = P.UserIDNumber)",
+       0},
+      {"departments at two hotels", "SELECT COUNT(DISTINCT HotelNumber) FROM Departments", 2},
+      {"active login cards of staff",
+       "SELECT COUNT(*) FROM PersonnelCardXTab X JOIN Card ON Card.PK_Card = X.FK_Card "
+       "JOIN CardTypeXTab CTX ON CTX.FK_Card = Card.PK_Card JOIN CardType CT ON CT.PK_CardType = CTX.FK_CardType "
+       "WHERE X.LogNumberDelete IS NULL AND CT.Type = 4 AND CT.Enabled = 1",
+       2},
+      {"the System cash box", "SELECT COUNT(*) FROM CashBox WHERE Name = 'System'", 1},
+      {"cash boxes a user may choose",
+       "SELECT COUNT(*) FROM CashBox WHERE Name <> 'System' AND CashRegisterMarking IS NOT NULL "
+       "AND MarkAsDeleted IS NULL",
+       2},
+      {"staff links of live cash boxes",
+       "SELECT COUNT(*) FROM CashBoxPersonelXTab X JOIN CashBox B ON B.PK_CashBox = X.FK_CashBox "
+       "WHERE B.MarkAsDeleted IS NULL",
+       3},
+      {"terminals", "SELECT COUNT(*) FROM Terminals", 3},
+      {"terminals running a night audit", "SELECT COUNT(*) FROM Terminals WHERE NightAuditRunning <> 0", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Count(*db, c.sql), c.count) << c.what;
+}
+
 TEST(SampleHotel, WritingAgainStartsAnew) {
   TempFolder temp;
   WriteSampleHotelDatabase(temp.Join("hotel.db"));

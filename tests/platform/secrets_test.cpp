@@ -21,6 +21,7 @@ TEST(SecretKeyName, IsPwdOrHoldsPasswordInAnyCaseAndBlanks) {
       {u" PassWord ", true},  {u"\tPWD ", true}, {u"Login_Pwd", true},  {u"DbPassWord", true},
       {u"OLDPASSWORD", true}, {u"UID", false},   {u"User_Name", false}, {u"Pass Word", false},
       {u"P W D", false},      {u"", false},      {u"DRIVER", false},    {u"passwrd", false},
+      {u"PASSWD", true},      {u"Passwd", true}, {u"OldPasswd", true},  {u"Pass_wd", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSecretKeyName(c.name), c.secret) << ToUtf8(c.name);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "db/error.h"
 #include "platform/testing/fake_env.h"
 #include "tools/date_helpers.h"
@@ -16,6 +19,7 @@ class RecordingRunner : public SqliteRunner {
  public:
   StatementResult RunSqlite(StringView sql, const std::vector<Value>& values) override {
     sent.emplace_back(sql);
+    bound.push_back(values);
     if (failNext) {
       failNext = false;
       throw DbError(failMessage, failCode);
@@ -38,6 +42,7 @@ class RecordingRunner : public SqliteRunner {
   std::optional<bool> SqliteInTransaction() override { return inTransaction; }
 
   std::vector<String> sent;
+  std::vector<std::vector<Value>> bound;  // the values of each text sent
   std::optional<bool> inTransaction;
   std::size_t rowsPerSelect = 1;
   std::int64_t lastRowId = 0;
@@ -262,6 +267,106 @@ TEST(SessionTest, RegisteredProceduresRunOnTheCallingSession) {
   } catch (const DbError& e) {
     EXPECT_EQ(e.NativeCode(), 2812);
   }
+}
+
+TEST(SessionTest, OnlyAStatementThatNamesTheCatalogueFillsIt) {
+  RecordingRunner runner;
+  Session session(runner, u"hotel.db");
+  const struct {
+    const char* what;
+    String tsql;
+    std::vector<StringView> filled;  // the TEMP tables written before the statement
+  } cases[] = {
+      {"an ordinary statement", u"/*X.Y*/SELECT * FROM Accounts WITH (NOLOCK)", {}},
+      {"a name in a literal", u"SELECT COUNT(*) FROM Accounts WHERE AccountText = 'sysobjects'", {}},
+      {"objects", u"SELECT COUNT(*) FROM sysobjects WITH (NOLOCK) WHERE name = :N", {u"rt_sysobjects"}},
+      {"columns", u"SELECT COUNT(*) FROM syscolumns WHERE name = :N", {u"rt_syscolumns"}},
+      {"processes and databases",
+       u"SELECT p.spid FROM master..sysprocesses p JOIN master..sysdatabases d ON d.dbid = p.dbid WHERE d.name = :N",
+       {u"rt_sysprocesses", u"rt_sysdatabases"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner.sent.clear();
+    session.Execute(c.tsql, {Param{u"N", FieldType::kText, ParamDirection::kInput, Value::Text(u"x")}});
+    ASSERT_FALSE(runner.sent.empty());
+    // The statement itself comes last; what comes before it fills the views.
+    std::vector<String> before(runner.sent.begin(), runner.sent.end() - 1);
+    for (StringView table : c.filled) {
+      const bool deleted = std::any_of(before.begin(), before.end(),
+                                       [&](const String& sql) { return sql == u"DELETE FROM temp." + String(table); });
+      EXPECT_TRUE(deleted) << ToUtf8(table);
+    }
+    if (c.filled.empty()) {
+      EXPECT_TRUE(before.empty()) << ToUtf8(before.front());
+    }
+  }
+}
+
+TEST(SessionTest, TheProcessCatalogueListsEveryOpenSessionOnItsDatabase) {
+  RecordingRunner runner;
+  auto first = std::make_unique<Session>(runner, u"first.db");
+  Session second(runner, u"second.db");
+  Session third(runner, u"first.db");
+  const auto processRows = [&] {
+    runner.sent.clear();
+    runner.bound.clear();
+    second.Execute(u"SELECT spid FROM master..sysprocesses", {});
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows;  // spid, dbid
+    for (std::size_t i = 0; i < runner.sent.size(); ++i)
+      if (runner.sent[i].find(u"INSERT INTO temp.rt_sysprocesses") != String::npos)
+        rows.emplace_back(runner.bound[i].at(0).AsInteger(), runner.bound[i].at(1).AsInteger());
+    return rows;
+  };
+  auto rows = processRows();
+  const auto dbidOf = [&](std::int64_t spid) {
+    for (const auto& [s, d] : rows)
+      if (s == spid) return d;
+    return std::int64_t{-1};
+  };
+  EXPECT_NE(dbidOf(first->Spid()), -1);
+  EXPECT_EQ(dbidOf(first->Spid()), dbidOf(third.Spid())) << "one file, one database";
+  EXPECT_NE(dbidOf(first->Spid()), dbidOf(second.Spid()));
+  const std::int64_t firstSpid = first->Spid();
+  first.reset();
+  rows = processRows();
+  EXPECT_EQ(dbidOf(firstSpid), -1) << "a closed session is no process";
+  EXPECT_NE(dbidOf(third.Spid()), -1);
+}
+
+TEST(SessionTest, AFunctionRegisteredLaterReachesTextsTranslatedBefore) {
+  RecordingRunner runner;
+  Session session(runner);
+  const String tsql = u"SELECT dbo.Halve(Price) FROM Ware";
+  session.Execute(tsql, {});
+  RegisterFunction(u"Halve", {u"@p"}, u"@p / 2");
+  session.Execute(tsql, {});
+  UnregisterFunction(u"Halve");
+  session.Execute(tsql, {});
+  EXPECT_EQ(runner.sent, (std::vector<String>{u"SELECT Halve(Price) FROM Ware", u"SELECT ((Price) / 2) FROM Ware",
+                                              u"SELECT Halve(Price) FROM Ware"}));
+}
+
+TEST(SessionTest, ProcedureParametersAreRegisteredWithTheirAt) {
+  RecordingRunner runner;
+  Session session(runner);
+  Session::RegisterProcedure(u"dbo.TestCatalogueProc",
+                             {{u"Id", ParamDirection::kInput}, {u"@Result", ParamDirection::kOutput}},
+                             [](Session&, std::vector<Param>&) -> std::int64_t { return 0; });
+  runner.sent.clear();
+  runner.bound.clear();
+  session.Execute(u"SELECT COUNT(*) FROM syscolumns c JOIN sysobjects o ON o.id = c.id", {});
+  std::vector<String> objects;
+  std::vector<std::pair<String, std::int64_t>> parameters;  // name, isoutparam
+  for (std::size_t i = 0; i < runner.sent.size(); ++i) {
+    if (runner.sent[i].find(u"INSERT INTO temp.rt_sysobjects") != String::npos && !runner.bound[i].empty())
+      objects.push_back(runner.bound[i].at(0).AsString());
+    if (runner.sent[i].find(u"INSERT INTO temp.rt_syscolumns") != String::npos && !runner.bound[i].empty())
+      parameters.emplace_back(runner.bound[i].at(0).AsString(), runner.bound[i].at(3).AsInteger());
+  }
+  Session::UnregisterProcedure(u"TestCatalogueProc");
+  EXPECT_NE(std::find(objects.begin(), objects.end(), u"TestCatalogueProc"), objects.end());
+  EXPECT_EQ(parameters, (std::vector<std::pair<String, std::int64_t>>{{u"@Id", 0}, {u"@Result", 1}}));
 }
 
 }  // namespace

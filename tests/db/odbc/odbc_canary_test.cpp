@@ -88,12 +88,18 @@ TEST(OdbcCanary, FailedStatementsShowTheDriversRecordsWithThePasswordMasked) {
     }
     connection->BeginTransaction(IsolationLevel::kReadUncommitted);
     std::vector<Param> params = {Param{u"BillNo", FieldType::kInteger, ParamDirection::kInput, Value::Integer(501)}};
-    try {
-      connection->CallProcedure(u"GetNextNumber", params);
-      ADD_FAILURE() << "the procedure ran";
-    } catch (const DbError& e) {
-      ExpectNoCanary(e.what(), "the procedure call's error");
-      EXPECT_EQ(e.what(), c.prefix + MaskedEchoes(c.state, "Cannot run {? = call GetNextNumber(?)}", database));
+    for (const bool open : {false, true}) {
+      try {
+        if (open) {
+          connection->OpenProcedure(u"GetNextNumber", params);
+        } else {
+          connection->CallProcedure(u"GetNextNumber", params);
+        }
+        ADD_FAILURE() << "the procedure ran";
+      } catch (const DbError& e) {
+        ExpectNoCanary(e.what(), "the procedure call's error");
+        EXPECT_EQ(e.what(), c.prefix + MaskedEchoes(c.state, "Cannot run {? = call GetNextNumber(?)}", database));
+      }
     }
     EXPECT_NO_THROW(connection->Rollback());
     connection->Close();

@@ -118,6 +118,19 @@ TEST(OdbcDriverSearch, DefaultDriverFollowsThePlatform) {
 #endif
 }
 
+// Only Windows looks the driver up in the registry.
+#if defined(_WIN32)
+TEST(OdbcDriverSearch, AChosenDriverHoldsUntilItIsForgotten) {
+  platform::testing::FakeEnv env;
+  env.localMachineKeys = {u"SOFTWARE\\Microsoft\\Microsoft SQL Server Native Client 11.0"};
+  ChooseSqlServerDriver(env);
+  env.localMachineKeys.clear();
+  EXPECT_EQ(DefaultSqlServerDriver(env), u"SQL Server Native Client 11.0");
+  ForgetSqlServerDriver();
+  EXPECT_EQ(DefaultSqlServerDriver(env), u"ODBC Driver 18 for SQL Server");
+}
+#endif
+
 TEST(OdbcParameterMarkers, NamedParametersBecomeMarkersOutsideLiteralsAndComments) {
   struct Case {
     String sql;

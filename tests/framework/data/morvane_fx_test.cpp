@@ -483,6 +483,7 @@ TEST(MorvaneSchemaTest, EveryTableFollowsTheDefinitionConventions) {
           case ftBlob: EXPECT_EQ(a->size, 16); break;
           case ftString: EXPECT_TRUE(a->size == -1 || (a->size > 0 && a->size <= 8000)); break;
           case ftUnknown: ADD_FAILURE() << "a column without a type"; break;
+          default: ADD_FAILURE() << "a column of a type the schema does not use"; break;
         }
         continue;
       }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -340,6 +341,74 @@ TEST_F(ExtStoredProcTest, ACallWithoutAStateIsReportedNotDropped) {
   proc.SetState(nullptr);
   EXPECT_EQ(proc.SQLConnection(), nullptr);
   EXPECT_THROW(proc.ExecProc(), EGeneralError);
+}
+
+TEST_F(ExtStoredProcTest, AnOpenedProcedureKeepsItsRowsAndFailsAsTheCallDoes) {
+  TExtStoredProc proc(nullptr, u"DeleteOldCustomers", &state, false);
+  proc.Params().push_back(MakeParam(u"DeletedFrom", db::ParamDirection::kInput, db::Value::Integer(3)));
+  state.connection.procedureRows = [](std::vector<db::Param>& params) {
+    EXPECT_EQ(params.at(0).value, db::Value::Integer(3));
+    return ScriptedConnection::Rows({u"Deleted", u"TotalRowsAffected"},
+                                    {{db::Value::Integer(2), db::Value::Integer(9)}, {db::Value(), db::Value()}});
+  };
+  EXPECT_FALSE(proc.Active());
+  EXPECT_THROW(proc.FieldByName(u"Deleted"), db::DbError) << "closed";
+  proc.Open();
+  ASSERT_TRUE(proc.Active());
+  EXPECT_EQ(proc.RecordCount(), 2u);
+  EXPECT_EQ(proc.FieldByName(u"deleted"), db::Value::Integer(2));
+  EXPECT_EQ(proc.FieldByName(u"TotalRowsAffected"), db::Value::Integer(9));
+  proc.Next();
+  EXPECT_FALSE(proc.Eof());
+  EXPECT_TRUE(proc.FieldByName(u"Deleted").IsNull());
+  proc.Next();
+  EXPECT_TRUE(proc.Eof());
+  EXPECT_TRUE(proc.FieldByName(u"Deleted").IsNull()) << "past the last row";
+  try {
+    proc.FieldByName(u"TimeSpent");
+    FAIL() << "a column the rows lack";
+  } catch (const db::DbError& e) {
+    EXPECT_STREQ(e.what(), "Field 'TimeSpent' not found");
+  }
+
+  // A broken connection outside a transaction: reconnected and opened again.
+  state.alive = false;
+  state.connection.failures.push_back(db::kNetworkErrorMessage);
+  proc.Open();
+  EXPECT_EQ(state.reconnects, 1);
+  EXPECT_EQ(proc.FieldByName(u"Deleted"), db::Value::Integer(2));
+  EXPECT_TRUE(log.entries.empty());
+
+  // A call that answers with no result set, and a failing call: closed,
+  // logged and raised with the operation's name.
+  state.alive = true;
+  state.connection.procedureRows = nullptr;
+  const struct {
+    const char* what;
+    std::optional<std::string> failure;
+    const char16_t* message;
+  } cases[] = {
+      {"no result set", std::nullopt,
+       u"TExtStoredProc.Open Exception: Stored procedure 'DeleteOldCustomers' answered with no result set\rLast "
+       u"SQL:"},
+      {"the server's error", "Could not find stored procedure 'DeleteOldCustomers'.",
+       u"TExtStoredProc.Open Exception: Could not find stored procedure 'DeleteOldCustomers'.\rLast SQL:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.entries.clear();
+    if (c.failure) state.connection.failures.push_back(*c.failure);
+    try {
+      proc.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EGeneralError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FALSE(proc.Active());
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].method, u"TExtStoredProc.Open");
+    EXPECT_EQ(log.At(0).Text, u"Error Calling SP");
+  }
 }
 
 TEST_F(ExtStoredProcTest, TheTraceRunsOnlyWhenEnabled) {

@@ -37,6 +37,8 @@ class ScriptedConnection : public db::Connection {
   // Answers a statement; by default one row with the integer 0.
   Answer answer;
   std::function<std::int64_t(std::vector<db::Param>&)> procedure;
+  // Answers an opened procedure; by default with no result set.
+  std::function<db::StatementResult(std::vector<db::Param>&)> procedureRows;
   bool connected = true;
 
   static db::StatementResult Rows(std::vector<String> columns, std::vector<std::vector<db::Value>> rows) {
@@ -73,6 +75,11 @@ class ScriptedConnection : public db::Connection {
     procedures.emplace_back(name);
     FailWhenScripted();
     return procedure ? procedure(params) : 0;
+  }
+  db::StatementResult OpenProcedure(StringView name, std::vector<db::Param>& params) override {
+    procedures.emplace_back(name);
+    FailWhenScripted();
+    return procedureRows ? procedureRows(params) : db::StatementResult{};
   }
 
  private:

@@ -69,14 +69,20 @@ inline TNameValueList BackendParams(const Backend& backend, const std::string& f
   return params;
 }
 
-// Creates the database file of a backend, empty, unless it is there: a
-// state's connect never creates one.
-inline void CreateDatabase(const Backend& backend, const std::string& file) {
+// A connection of the backend's driver to a database file, which is made,
+// empty, unless it is there.
+inline std::unique_ptr<db::Connection> OpenDatabase(const Backend& backend, const std::string& file) {
   const TNameValueList list = BackendParams(backend, file);
   db::ConnectionParams params;
   for (std::size_t i = 0; i < list.Count(); ++i) params.Set(list.Name(i), list.ValueFromIndex(i));
-  db::CreateConnection(backend.driver)->CreateOrOpen(params);
+  std::unique_ptr<db::Connection> connection = db::CreateConnection(backend.driver);
+  connection->CreateOrOpen(params);
+  return connection;
 }
+
+// Creates the database file of a backend, empty, unless it is there: a
+// state's connect never creates one.
+inline void CreateDatabase(const Backend& backend, const std::string& file) { OpenDatabase(backend, file); }
 
 // The connection file of a test installation for a backend.
 inline std::string ConnectionFileText(const Backend& backend, const std::string& file) {
