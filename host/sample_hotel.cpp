@@ -159,8 +159,8 @@ void InsertSettingsRows(rt::db::Connection& db) {
       u"(6, 'NoOfStars', '3', 'Number of stars', NULL, 3), (7, 'JournalNo', '', 'Journal number', NULL, 3), "
       u"(8, 'ForceOnCashierID', '0', 'Force cashier login', NULL, 4)",
       u"INSERT INTO HotelSetupValue (PK_ValueNumber, KeyValue) VALUES (1, '4'), (2, 'J-101'), (3, 'J-202')",
-      u"INSERT INTO HotelSetupValueXTab (HotelSetupNumber, CustomerNumber, FK_ValueNumber) VALUES (6, 2, 1), "
-      u"(7, 1, 2), (7, 2, 3)",
+      (u"INSERT INTO HotelSetupValueXTab (HotelSetupNumber, CustomerNumber, FK_ValueNumber) VALUES (6, 2, 1), "
+       u"(7, 1, 2), (7, 2, 3)"),
   };
   for (const char16_t* statement : statements) db.Execute(statement);
 }
