@@ -12,6 +12,10 @@
 
 namespace rt::fuzz {
 
+// Sums of amounts beyond 64 bits, so that an overflow cannot hide a wrong
+// total (__extension__: GCC's pedantic mode knows the type as an extension).
+__extension__ typedef __int128 Int128;
+
 enum class ExportKind { kBookkeeping, kInvoice };
 
 // The width of a record of that kind, by its first characters; nothing for a
@@ -66,7 +70,7 @@ inline std::optional<std::vector<std::string_view>> WholeRecords(std::string_vie
 struct BookkeepingDay {
   std::string date;
   std::size_t postings = 0;
-  __int128 hundredths = 0;
+  Int128 hundredths = 0;
   bool readable = true;  // every amount field digits and every sign + or -
 };
 

@@ -718,8 +718,8 @@ void Night(Input& in, Record& r) {
     return days[0];
   };
   const auto balanced = [&](const char* when) {
-    const __int128 sum = postings().hundredths * 100;
-    const __int128 off = sum - controlTotal;
+    const rt::fuzz::Int128 sum = postings().hundredths * 100;
+    const rt::fuzz::Int128 off = sum - controlTotal;
     Check(off >= -50 && off <= 50, "the day's postings do not sum to the control total rounded to cents", [&] {
       return std::string(when) + ": control total " + std::to_string(controlTotal) +
              " ten-thousandths, the postings sum to " + std::to_string(static_cast<long long>(postings().hundredths)) +

@@ -78,7 +78,7 @@ std::int64_t ControlTotalFor(std::string_view bytes) {
   const auto days = rt::fuzz::BookkeepingDays(*records);
   if (days.empty() || !days[0].readable) return 0;
   // Within what verify's --control-total can say: ten-thousandths in 64 bits.
-  const __int128 sum = days[0].hundredths;
+  const rt::fuzz::Int128 sum = days[0].hundredths;
   constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100;
   if (sum > kLimit || sum < -kLimit) return 0;
   return static_cast<std::int64_t>(sum);
