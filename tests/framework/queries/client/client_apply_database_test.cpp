@@ -203,6 +203,31 @@ TEST_P(ClientApplyDatabaseTest, ARowDeletedMeanwhileByAnotherConnectionFailsTheA
   EXPECT_EQ(client.ChangeCount(), 1) << "the row that still exists keeps its change";
 }
 
+// Rows are found by their key only and only the changed columns are written:
+// another connection's change to another column stays, and to the same
+// column the apply's value is the last one written.
+TEST_P(ClientApplyDatabaseTest, ARowChangedMeanwhileByAnotherConnectionKeepsItsOtherColumns) {
+  TExtQuery query(nullptr, &state);
+  query.SetTableDef(&rooms);
+  TBasicClient& client = query.Client();
+  client.Open();
+  client.Edit();
+  client.SetFieldValue(u"Beds", Value::Integer(7));
+  client.Post();
+  client.Next();
+  client.Edit();
+  client.SetFieldValue(u"Beds", Value::Integer(8));
+  client.Post();
+  other.Execute(u"UPDATE Rooms SET Number = '201' WHERE Id = 1");
+  other.Execute(u"UPDATE Rooms SET Beds = 5 WHERE Id = 2");
+
+  int failed = -1;
+  EXPECT_TRUE(client.ExtApplyUpdates(failed));
+  EXPECT_EQ(failed, 2) << "the number of changes";
+  EXPECT_EQ(RoomsInDatabase(), (std::vector<std::string>{"1:201:7", "2:102:8", "3:103:3"}));
+  EXPECT_EQ(client.ChangeCount(), 0);
+}
+
 TEST_P(ClientApplyDatabaseTest, InsideTheCallersTransactionAnApplyIsASavepoint) {
   state.BeginTrans();
   state.Execute(u"UPDATE Rooms SET Beds = 4 WHERE Number = '103'");
