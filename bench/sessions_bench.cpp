@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/installation_slot.h"
 #include "framework/queries/ext_query.h"
 #include "framework/sessions/poolable.h"
 #include "framework/sessions/state_collection.h"
@@ -57,17 +58,7 @@ struct Installation {
   }
 };
 
-// Made on first use, ended by main before the process's static objects go
-// (the states' connections still use them while they close).
-std::unique_ptr<Installation>& HotelSlot() {
-  static std::unique_ptr<Installation> installation;
-  return installation;
-}
-
-Installation& Hotel() {
-  if (!HotelSlot()) HotelSlot() = std::make_unique<Installation>();
-  return *HotelSlot();
-}
+Installation& Hotel() { return rt::bench::TheInstallation<Installation>(); }
 
 // --- Get and drop ---
 
@@ -141,11 +132,4 @@ BENCHMARK(BM_SqliteOneRow);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  HotelSlot().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return rt::bench::RunBenchmarksThenEnd<Installation>(argc, argv); }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/installation_slot.h"
 #include "db/connection.h"
 #include "db/drivers.h"
 #include "framework/data/settings/hotel_setup_tx.h"
@@ -73,16 +74,7 @@ struct Installation {
   }
 };
 
-// Made on first use, ended by main before the process's static objects go.
-std::unique_ptr<Installation>& HotelSlot() {
-  static std::unique_ptr<Installation> installation;
-  return installation;
-}
-
-Installation& Hotel() {
-  if (!HotelSlot()) HotelSlot() = std::make_unique<Installation>();
-  return *HotelSlot();
-}
+Installation& Hotel() { return rt::bench::TheInstallation<Installation>(); }
 
 void CheckStars(benchmark::State& st, const rt::String& stars) {
   if (stars != kOwnStars) st.SkipWithError("the hotel's own value was not read");
@@ -137,11 +129,4 @@ BENCHMARK(BM_SqlitePerHotelValue);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  HotelSlot().reset();
-  return 0;
-}
+int main(int argc, char** argv) { return rt::bench::RunBenchmarksThenEnd<Installation>(argc, argv); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,19 @@ class ClientApplyDatabaseTest : public ::testing::TestWithParam<DriverConfigurat
       if (const auto value = driver.Get(name)) params.Add(String(name) + u"=" + *value);
     s.SetupConnection(u"1", params, false, 2000);
     s.SetConnected(true);
+  }
+
+  // Beds of the current row and the ones after it, one value a row, each
+  // edit posted to the change log.
+  static void EditBeds(TBasicClient& client, std::initializer_list<int> beds) {
+    bool first = true;
+    for (int value : beds) {
+      if (!first) client.Next();
+      first = false;
+      client.Edit();
+      client.SetFieldValue(u"Beds", Value::Integer(value));
+      client.Post();
+    }
   }
 
   // The rooms as the other connection reads them: "number:beds" in id order.
@@ -186,13 +200,7 @@ TEST_P(ClientApplyDatabaseTest, ARowDeletedMeanwhileByAnotherConnectionFailsTheA
   TBasicClient& client = query.Client();
   client.SetReRaiseReconcileError(false);
   client.Open();
-  client.Edit();
-  client.SetFieldValue(u"Beds", Value::Integer(7));
-  client.Post();
-  client.Next();
-  client.Edit();
-  client.SetFieldValue(u"Beds", Value::Integer(8));
-  client.Post();
+  EditBeds(client, {7, 8});
   other.Execute(u"DELETE FROM Rooms WHERE Number = '102'");
 
   int failed = 0;
@@ -211,13 +219,7 @@ TEST_P(ClientApplyDatabaseTest, ARowChangedMeanwhileByAnotherConnectionKeepsItsO
   query.SetTableDef(&rooms);
   TBasicClient& client = query.Client();
   client.Open();
-  client.Edit();
-  client.SetFieldValue(u"Beds", Value::Integer(7));
-  client.Post();
-  client.Next();
-  client.Edit();
-  client.SetFieldValue(u"Beds", Value::Integer(8));
-  client.Post();
+  EditBeds(client, {7, 8});
   other.Execute(u"UPDATE Rooms SET Number = '201' WHERE Id = 1");
   other.Execute(u"UPDATE Rooms SET Beds = 5 WHERE Id = 2");
 
