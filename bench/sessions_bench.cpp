@@ -7,13 +7,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "bench/installation_slot.h"
@@ -27,18 +22,8 @@ namespace {
 using rt::framework::TExtQuery;
 using rt::framework::TXState;
 
-struct Installation {
-  std::string folder;
-  std::string database;
-
-  Installation() {
-    char pattern[] = "/tmp/rt_sessions_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
-    database = folder + "/hotel.db";
-    std::ofstream(folder + "/UserId.Sys")
-        << "[Database]\r\nServerName=localhost\r\nDatabaseName=hotel.db\r\nUserName=night\r\nPassWord=pw\r\n"
-           "Driver=sqlite\r\n";
+struct Installation : rt::bench::BenchFolder {
+  Installation() : BenchFolder("sessions_bench") {
     sqlite3* db = nullptr;
     sqlite3_open(database.c_str(), &db);
     sqlite3_exec(db,
@@ -51,11 +36,7 @@ struct Installation {
     rt::framework::StateCollection()->Init(rt::framework::TPoolType::ptNormal, rt::FromUtf8(folder + "/UserId.Sys"),
                                            u"");
   }
-  ~Installation() {
-    rt::framework::TPoolableUnitController::Finalization();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  ~Installation() { rt::framework::TPoolableUnitController::Finalization(); }
 };
 
 Installation& Hotel() { return rt::bench::TheInstallation<Installation>(); }

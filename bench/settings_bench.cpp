@@ -7,12 +7,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "bench/installation_slot.h"
@@ -32,18 +28,8 @@ using rt::framework::TSetting;
 constexpr int kHotelCustomer = 13;
 constexpr char16_t kOwnStars[] = u"5";
 
-struct Installation {
-  std::string folder;
-  std::string database;
-
-  Installation() {
-    char pattern[] = "/tmp/rt_settings_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
-    database = folder + "/hotel.db";
-    std::ofstream(folder + "/UserId.Sys")
-        << "[Database]\r\nServerName=localhost\r\nDatabaseName=hotel.db\r\nUserName=night\r\nPassWord=pw\r\n"
-           "Driver=sqlite\r\n";
+struct Installation : rt::bench::BenchFolder {
+  Installation() : BenchFolder("settings_bench") {
     {
       rt::db::ConnectionParams params;
       params.Set(u"Database", rt::FromUtf8(database));
@@ -67,11 +53,7 @@ struct Installation {
     rt::framework::StateCollection()->Init(rt::framework::TPoolType::ptNormal, rt::FromUtf8(folder + "/UserId.Sys"),
                                            u"");
   }
-  ~Installation() {
-    rt::framework::FrameworkUnits().Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  ~Installation() { rt::framework::FrameworkUnits().Stop(); }
 };
 
 Installation& Hotel() { return rt::bench::TheInstallation<Installation>(); }
