@@ -1,6 +1,7 @@
 // Reading a hotel setting on the embedded database: a cached read, and a cold
-// read of a per-hotel setting (the cache cleared first, so the general row and
-// the hotel's own value are read), each beside reading the same value directly
+// read of a per-hotel setting (CacheClear first, which reads the shared
+// settings list again, then the hotel's own value), each beside reading the
+// same value directly
 // with the SQLite C API (one prepared statement, stepped and finalized, per
 // read). What separates the sides is the settings layer, its record classes,
 // the pool's state and the dialect step; the row SQLite reads is the same.
