@@ -1,9 +1,8 @@
 // Reading a hotel setting on the embedded database: a cached read, and a cold
 // read of a per-hotel setting (CacheClear first, which reads the shared
 // settings list again, then the hotel's own value), each beside reading the
-// same value directly
-// with the SQLite C API (one prepared statement, stepped and finalized, per
-// read). What separates the sides is the settings layer, its record classes,
+// same value directly with the SQLite C API (one prepared statement, stepped
+// and finalized, per read). What separates the sides is the settings layer, its record classes,
 // the pool's state and the dialect step; the row SQLite reads is the same.
 
 #include <benchmark/benchmark.h>
