@@ -467,7 +467,7 @@ TEST_P(DialectConformanceTest, OpeningNeverCreatesTheDatabaseFile) {
 }
 
 TEST_P(DialectConformanceTest, AnOpenWithoutADatabaseFailsWithoutShowingThePassword) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(RT_SANITIZED_BUILD)
   // The SQLite ODBC driver keeps what it parsed from a connect that fails and
   // is unloaded before the leak check can name it.
   if (Configuration() != DriverConfiguration::kEmbedded) GTEST_SKIP() << "the SQLite ODBC driver leaks here";

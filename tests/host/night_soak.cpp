@@ -29,7 +29,7 @@
 #include "host/invoice_run.h"
 #include "platform/ansi_codec.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(RT_SANITIZED_BUILD)
 #define RT_SOAK_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
