@@ -17,6 +17,7 @@
 #include "platform/testing/fake_env.h"
 #include "schema/embedded_schema.h"
 #include "tests/db/driver_configurations.h"
+#include "tests/db/hotel/hotel_test_database.h"
 
 namespace rt::db::hotel {
 namespace {
@@ -28,16 +29,8 @@ class HotelFunctionsTest : public ::testing::TestWithParam<DriverConfiguration> 
  protected:
   void SetUp() override {
     RegisterHotelFunctions();
-    db_ = CreateConnection(testing::DriverOf(GetParam()));
-    try {
-      db_->CreateOrOpen(testing::DriverParams(GetParam(), folder_.Join("hotel.db")));
-    } catch (const DbError& e) {
-#if defined(_WIN32)
-      GTEST_SKIP() << "The SQLite ODBC driver cannot be reached through odbc32 here: " << e.what();
-#else
-      FAIL() << "The database cannot be opened (for ODBC: libsqliteodbc, scripts/install-deps): " << e.what();
-#endif
-    }
+    db_ = testing::OpenHotelTestDatabase(GetParam(), folder_.Join("hotel.db"));
+    if (db_ == nullptr) return;
     for (const String& statement : schema::EmbeddedSchemaStatements()) db_->Execute(statement);
   }
 

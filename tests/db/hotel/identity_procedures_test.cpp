@@ -22,6 +22,7 @@
 #include "platform/testing/fake_env.h"
 #include "schema/embedded_schema.h"
 #include "tests/db/driver_configurations.h"
+#include "tests/db/hotel/hotel_test_database.h"
 #include "tools/date_helpers.h"
 
 namespace rt::db::hotel {
@@ -71,21 +72,7 @@ class IdentityProceduresTest : public ::testing::TestWithParam<DriverConfigurati
   }
   void TearDown() override { RegisterIdentityProcedures(); }
 
-  std::unique_ptr<Connection> Open() {
-    std::unique_ptr<Connection> connection = CreateConnection(testing::DriverOf(GetParam()));
-    try {
-      connection->CreateOrOpen(testing::DriverParams(GetParam(), folder_.Join("hotel.db")));
-    } catch (const DbError& e) {
-#if defined(_WIN32)
-      // A skip in SetUp keeps the test's body from running.
-      [&] { GTEST_SKIP() << "The SQLite ODBC driver cannot be reached through odbc32 here: " << e.what(); }();
-#else
-      ADD_FAILURE() << "The database cannot be opened (for ODBC: libsqliteodbc, scripts/install-deps): " << e.what();
-#endif
-      return nullptr;
-    }
-    return connection;
-  }
+  std::unique_ptr<Connection> Open() { return testing::OpenHotelTestDatabase(GetParam(), folder_.Join("hotel.db")); }
   void Run(StringView sql) { db_->Execute(sql); }
   std::int64_t Number(StringView sql) {
     const Value value = db_->Execute(sql).rows.rows.at(0).at(0);
